@@ -1,0 +1,50 @@
+// Row bands: the one way in which work reaches the host's workers.
+//
+// A kernel's band worker is a function of its parameter record and a range of rows. It may read
+// any row of its sources and writes only those rows of its destination.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+
+#include "host/current_host.h"
+#include "host/span.h"
+
+namespace Oru {
+
+using Rows = Span;
+
+// Into how many bands a plane is cut. A single band runs on the calling thread.
+struct Bands {
+  int count = 1;
+
+  // One band for each of the host's workers.
+  static Bands perWorker() { return {hostWorkerCount()}; }
+
+  // As many of these bands as leaves each one taller than twice the kernel's halo.
+  Bands forHalo(int height, std::int64_t halo) const {
+    const std::int64_t most = height / (2 * std::max<std::int64_t>(halo, 0) + 1);
+    return {static_cast<int>(std::clamp<std::int64_t>(most, 1, count))};
+  }
+};
+
+// Runs `worker` over all rows of a plane and returns when every band is done. Empty bands are
+// skipped.
+template <class Params>
+void runBands(Bands bands, int height, void (*worker)(const Params&, Rows), const Params& params) {
+  auto runBand = [&](int band) {
+    const Rows rows = Span::part(band, bands.count, height);
+    if (rows.count() > 0) worker(params, rows);
+  };
+  if (bands.count == 1) return runBand(0);
+
+  const Plugin::BandWorker onHostThread = [](Plugin::Host* host, void*, std::uint64_t band,
+                                             std::uint64_t, void* run) {
+    const Plugin::HostGuard guard(*host);
+    (*static_cast<decltype(runBand)*>(run))(static_cast<int>(band));
+    return 0;
+  };
+  hostParallelFor(onHostThread, &runBand, bands.count);
+}
+
+}  // namespace Oru
