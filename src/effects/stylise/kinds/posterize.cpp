@@ -1,0 +1,121 @@
+#include "effects/stylise/kinds/posterize.h"
+
+#include "filters/deviation.h"
+#include "filters/deviation_map.h"
+#include "filters/iterated_smoothing.h"
+#include "filters/median.h"
+#include "image/formulas.h"
+#include "image/hsv.h"
+#include "image/luma.h"
+
+namespace Oru {
+namespace {
+
+constexpr int kEdgeRadius = 1;
+
+// What the tables make of each level.
+Plane quantisedLevels(const PosterizeTables& tables, float mix) {
+  const auto through = [](const LevelTable& table) {
+    Plane levels = allLevels();
+    applyLevelTable(levels, table);
+    return levels;
+  };
+  if (mix == 0.0f) return through(tables.equalPopulation);
+  if (mix == 1.0f) return through(tables.even);
+  return fadeU8Eval(through(tables.equalPopulation), through(tables.even), mix);
+}
+
+// An empty range stretches to 0.
+auto stretchU8Eval(const auto& a, int lo, int hi) {
+  return truncToU8Eval(toF32Eval(a - lo) * kWhite / toF32Eval(hi - lo));
+}
+
+Plane stretched(const Plane& levels, const PosterizeTables& tables, float stretch) {
+  const auto limited =
+      clampAboveU8Eval(clampBelowU8Eval(levels, tables.contrastLo), tables.contrastHi);
+  return fadeU8Eval(limited, stretchU8Eval(limited, tables.contrastLo, tables.contrastHi), stretch);
+}
+
+FloatPlane edgesOf(const Plane& value) {
+  return localDeviationSquare(kEdgeRadius, value, medianFilter(kEdgeRadius, value));
+}
+
+// A steep step from 0 to 255 where x^p passes one half.
+float tanhCurveF32Eval(float x, float p) {
+  return (std::tanh(powF32Eval(x, p) * 50.0f - 25.0f) + 1.0f) * kWhite / 2.0f;
+}
+
+struct EdgeSigmoidBandParams {
+  float edgeLo;
+  float edgeHi;
+  float exponent;
+  FloatPlane& edges;
+};
+
+void edgeSigmoidBandWorker(const EdgeSigmoidBandParams& params, Rows rows) {
+  FloatPlane band = params.edges.band(rows);
+  mapDeviations(band.samples(), Window::square(kEdgeRadius), band.data(), [&](float edge) {
+    const float limited = clampAboveF32Eval(clampBelowF32Eval(edge, params.edgeLo), params.edgeHi);
+    const float x =
+        params.edgeHi == 0 ? 0 : normalizeF32Eval(limited, params.edgeLo, params.edgeHi);
+    return tanhCurveF32Eval(x, params.exponent);
+  });
+}
+
+// `crisp` at weight 255, `soft` at weight 0.
+auto edgeMaskMixU8Eval(const auto& weight, const auto& soft, const auto& crisp) {
+  return roundToU8Eval((1.0f - weight / kWhite) * soft + toF32Eval(crisp * weight) / kWhite);
+}
+
+}  // namespace
+
+PosterizeTables measurePosterizeTables(const PosterizeSettings& block, const Image& frame) {
+  hostAbortCheck();
+  const Plane value = maxChannelPlane(frame);
+  const Histogram histogram = histogramOf(value);
+
+  PosterizeTables tables;
+  if (block.mix != 1.0f) {
+    tables.equalPopulation = equalPopulationTable(histogram, block.levelsEqualPopulation);
+  }
+  if (block.mix != 0.0f) {
+    tables.even = evenTable(histogram, block.levelsEven,
+                            block.mix == 1.0f ? Spacing::ByDivision : Spacing::ByReciprocal);
+  }
+  if (block.stretch > 0 && frame.pixelCount > 0) {
+    const auto [lo, hi] =
+        std::ranges::minmax(lookUp(quantisedLevels(tables, block.mix), value).samples());
+    tables.contrastLo = lo;
+    tables.contrastHi = hi;
+  }
+  const DeviationRanges edgeRange = measureDeviationRange(edgesOf(value));
+  tables.edgeLo = edgeRange.lo;
+  tables.edgeHi = edgeRange.hi;
+  return tables;
+}
+
+Image posterizeWithEdges(const PosterizeSettings& block, const PosterizeTables& tables,
+                         const Image& frame) {
+  hostAbortCheck();
+  const Plane value = maxChannelPlane(frame);
+  Plane levels = quantisedLevels(tables, block.mix);
+  if (block.stretch > 0) levels = stretched(levels, tables, block.stretch);
+  const Plane crisp = lookUp(levels, value);
+
+  FloatPlane edges = edgesOf(value);
+  const Bands bands = Bands::perWorker();
+  runBands(bands, frame.height, edgeSigmoidBandWorker,
+           {tables.edgeLo, tables.edgeHi, 1.0f - block.edgeExponent, edges});
+  const Plane weight = roundToU8Eval(edges);
+
+  const Plane soft = neighbourAverageIter(block.smoothPasses, crisp,
+                                          bands.forHalo(frame.height, block.smoothPasses));
+  return replaceValue(frame, toF32Eval(edgeMaskMixU8Eval(weight, soft, crisp)));
+}
+
+Image applyEffect(const PosterizeSettings& block, const Image& frame,
+                  const PosterizeTables* tables) {
+  return posterizeWithEdges(block, tables ? *tables : measurePosterizeTables(block, frame), frame);
+}
+
+}  // namespace Oru

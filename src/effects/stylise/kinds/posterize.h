@@ -1,0 +1,28 @@
+// Reduces the brightness to a few levels, and softens the steps wherever the frame was smooth.
+#pragma once
+
+#include "effects/settings.h"
+#include "effects/stylise/kinds/level_table.h"
+#include "image/image.h"
+
+namespace Oru {
+
+// Valid for the settings with which it was measured.
+struct PosterizeTables {
+  LevelTable equalPopulation;  // unless mix is 1
+  LevelTable even;             // unless mix is 0
+  int contrastLo = 0;          // the extremes of the quantised plane, if stretch is above 0
+  int contrastHi = 0;
+  float edgeLo = 0;  // the extremes of the 3 x 3 deviation
+  float edgeHi = 0;
+};
+
+PosterizeTables measurePosterizeTables(const PosterizeSettings& block, const Image& frame);
+Image posterizeWithEdges(const PosterizeSettings& block, const PosterizeTables& tables,
+                         const Image& frame);
+
+// Without tables it measures its own.
+Image applyEffect(const PosterizeSettings& block, const Image& frame,
+                  const PosterizeTables* tables);
+
+}  // namespace Oru
