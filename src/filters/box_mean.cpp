@@ -24,13 +24,7 @@ void boxMeanRows(const BandParams& params, Rows rows) {
       sum[x] = operation(sum[x], in[x]);
     });
   };
-  const int top = spanAround(rows.first, params.radius, height).first;
-  Span held{top, top};
-  for (int y = rows.first; y < rows.end; ++y) {
-    const Span wanted = spanAround(y, params.radius, height);
-    while (held.first < wanted.first) accumulate(held.first++, std::minus<Sum>());
-    while (held.end < wanted.end) accumulate(held.end++, std::plus<Sum>());
-
+  const auto answer = [&](int y, Span held) {
     const auto rowEnd =
         std::partial_sum(columnSums.begin(), columnSums.end(), prefix.begin() + reach + 1);
     std::fill(rowEnd, prefix.end(), rowEnd[-1]);
@@ -40,7 +34,10 @@ void boxMeanRows(const BandParams& params, Rows rows) {
       const auto sum = static_cast<std::make_signed_t<Sum>>(after[x] - before[x]);
       out[x] = roundToU8Eval(toF32Eval(sum) / toF32Eval(rowCount * cols[x]));
     });
-  }
+  };
+  slideDown(
+      rows, params.radius, height, [&](int y) { accumulate(y, std::plus<Sum>()); },
+      [&](int y) { accumulate(y, std::minus<Sum>()); }, answer);
 }
 
 void boxMeanBandWorker(const BandParams& params, Rows rows) {

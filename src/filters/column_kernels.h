@@ -1,5 +1,5 @@
-// Vector kernels for square windows whose cost does not grow with the radius. Each lane is one bin
-// of the window's histogram; column_scan-inl.h says how that is kept.
+// Vector kernels for square windows whose cost does not grow with the radius. Each lane is one
+// counter of a tally of the window; column_scan-inl.h says how that is kept.
 #pragma once
 
 #include <cstdint>
@@ -19,9 +19,15 @@ struct ColumnJob {
   int windowCols() const { return spanAround(extent.cols / 2, radius, extent.cols).count(); }
 
   // False for the shapes that need the window scan: a column too tall for its counters, or a window
-  // so wide and flat that the histograms of its columns would dwarf the plane.
-  bool fits() const {
-    return windowRows() <= 65535 && (windowCols() <= 4096 || extent.rows >= 256);
+  // so wide and flat that the tallies of its columns would dwarf the plane.
+  bool fits() const { return windowRows() <= 65535 && windowCols() / 256 <= windowRows(); }
+
+  // Calls visit(Span) for tiles of columns, which keep the tallies in the cache. They are wide
+  // enough to outweigh their overlap.
+  void forEachTile(int minWidth, auto visit) const {
+    const auto width = std::max<std::int64_t>(minWidth, std::int64_t{8} * windowCols());
+    const int tiles = std::max(static_cast<int>(extent.cols / width), 1);
+    for (int tile = 0; tile < tiles; ++tile) visit(Span::part(tile, tiles, extent.cols));
   }
 };
 

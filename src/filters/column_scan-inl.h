@@ -1,6 +1,6 @@
-// Every column keeps the histogram of its samples in the window's rows. Going down a row changes it
-// by one sample in and one out; going right changes the window's histogram by one column in and one
-// out. Both are a few additions of whole vectors, whatever the radius, and neither branches.
+// Every column keeps a tally of its samples in the window's rows. Going down a row changes it by
+// one sample in and one out; going right changes the window's tally by one column in and one out.
+// Both are a few additions of whole vectors, whatever the radius.
 //
 // Included once for each Highway target.
 #if defined(ORU_COLUMN_SCAN_INL_H) == defined(HWY_TARGET_TOGGLE)
@@ -11,162 +11,212 @@
 #endif
 
 #include <hwy/aligned_allocator.h>
-#include <hwy/highway.h>
 
-#include <algorithm>
-#include <array>
+#include <limits>
 #include <new>
-#include <numeric>
 
 #include "filters/column_kernels.h"
+#include "filters/column_tallies.h"
+#include "filters/counts-inl.h"
 
 HWY_BEFORE_NAMESPACE();
 namespace Oru::HWY_NAMESPACE {
-namespace hn = hwy::HWY_NAMESPACE;
 
-constexpr int kBins = 256;
+// The tallies of one tile's columns. Those beyond the plane stay empty, so no window is a special
+// case.
+template <class Tally, class Counter>
+struct Columns {
+  static constexpr int kPerColumn = Tally::kDenseSize + (Tally::kSegmented ? 256 : 0);
 
-// A plain bin counts the samples of its level, a cumulative one those of its level or lower.
-enum class Binning { Plain, Cumulative };
+  Counter* dense(std::ptrdiff_t column) const { return counters + column * Tally::kDenseSize; }
+  Counter* fine(std::size_t segment, std::ptrdiff_t column) const {
+    return dense(count) + column * kSegmentSize + segment * kSegmentSize * count;
+  }
 
-// The histogram of one window, held in registers where the target has enough of them.
-template <class CountType>
-struct Bins {
-  using Count = CountType;
-  using Tag = hn::CappedTag<Count, 64 / sizeof(Count)>;
-  static constexpr int kLanes = hn::MaxLanes(Tag());
-  static constexpr int kVectors = kBins / kLanes;
+  Counter* counters;
+  std::ptrdiff_t count;
+};
 
-  hn::Vec<Tag> vectors[kVectors];
+// A sample that enters (1) or leaves (-1) a column.
+template <int kSign>
+struct Passing {
+  std::size_t level;
+};
+
+template <int kSize, auto kTerm, class Counter, int... kSign>
+HWY_INLINE void countSamples(Counter* counters, Passing<kSign>... samples) {
+  Counts<Counter, kSize> sum;
+  sum.template add<1>(counters);
+  (sum.template add<kSign>(kTallyTable<Counter, kSize, kTerm>[samples.level].data()), ...);
+  sum.store(counters);
+}
+
+// Counts rows of `length` samples into the columns from `first` on, or out of them, by their signs.
+template <int... kSign, class Tally, class Counter>
+HWY_NOINLINE HWY_FLATTEN void countRows(const Columns<Tally, Counter> columns, std::ptrdiff_t first,
+                                        std::ptrdiff_t length, const auto*... rows) {
+  const auto countColumn = [&](std::ptrdiff_t column, auto... samples) HWY_ATTR {
+    countSamples<Tally::kDenseSize, Tally::dense>(columns.dense(column), samples...);
+    if constexpr (Tally::kSegmented) {
+      (countSamples<kSegmentSize, Tally::fine>(columns.fine(samples.level / kSegmentSize, column),
+                                               samples),
+       ...);
+    }
+  };
+  for (std::ptrdiff_t x = 0; x < length; ++x) countColumn(first + x, Passing<kSign>{rows[x]}...);
+}
+
+// The fine counters of the segments that a window is not using, and where it left them.
+template <class Count>
+struct ParkedSegments {
+  alignas(64) Count counters[kSegmentCount][kSegmentSize];
+  std::ptrdiff_t position[kSegmentCount];
+};
+
+// The sum of the columns position + 1 to position + side.
+template <class Tally, class Counter, class Count>
+class SlidingWindow {
+ public:
+  HWY_INLINE SlidingWindow(Columns<Tally, Counter> tile, std::ptrdiff_t width,
+                           ParkedSegments<Count>& parking)
+      : columns(tile), side(width), parked(parking) {
+    for (std::ptrdiff_t column = 0; column < side; ++column)
+      dense.template add<1>(columns.dense(column));
+    std::fill_n(parked.position, kSegmentCount, -1 - side);
+  }
+
+  HWY_INLINE void slide() {
+    ++position;
+    dense.template add<1>(columns.dense(position + side));
+    dense.template add<-1>(columns.dense(position));
+  }
+
+  // Only the segment that is asked for, once after every slide, is brought up to date. Neighbouring
+  // pixels mostly ask for the same one.
+  HWY_INLINE Counts<Count, kSegmentSize>& segment(int wanted) {
+    if (HWY_LIKELY(wanted == active)) {
+      slideFine(position);
+    } else {
+      switchTo(wanted);
+    }
+    return fine;
+  }
+
+  Counts<Count, Tally::kDenseSize> dense;
+
+ private:
+  HWY_INLINE void slideFine(std::ptrdiff_t to) {
+    fine.template add<1>(activeColumns + (to + side) * kSegmentSize);
+    fine.template add<-1>(activeColumns + to * kSegmentSize);
+  }
+
+  HWY_INLINE void switchTo(int wanted) {
+    if (active >= 0) {
+      fine.store(parked.counters[active]);
+      parked.position[active] = position - 1;
+    }
+    active = wanted;
+    activeColumns = columns.fine(active, 0);
+    fine = {};
+    if (2 * (position - parked.position[active]) < side) {
+      fine.template add<1>(parked.counters[active]);
+      for (std::ptrdiff_t to = parked.position[active] + 1; to <= position; ++to) slideFine(to);
+    } else {
+      for (std::ptrdiff_t k = 1; k <= side; ++k)
+        fine.template add<1>(activeColumns + (position + k) * kSegmentSize);
+    }
+  }
+
+  Columns<Tally, Counter> columns;
+  std::ptrdiff_t side;
+  ParkedSegments<Count>& parked;
+  std::ptrdiff_t position = -1;
+  int active = -1;
+  const Counter* activeColumns = nullptr;
+  Counts<Count, kSegmentSize> fine;
 };
 
 struct WindowPixel {
-  int index;  // of the sample at the window's centre
-  int count;  // of the samples in the window
+  std::ptrdiff_t index;  // of the sample at the window's centre
+  int count;             // of the samples in the window
   bool isCorner;
 };
 
-// The histograms of some neighbouring columns.
-template <class Counter, Binning kBinning>
-class ColumnHistograms {
- public:
-  ColumnHistograms(const ColumnJob& job, Span rows, Span cols)
-      : counters(hwy::AllocateAligned<Counter>(std::size_t{kBins} * cols.count())) {
-    if (!counters) throw std::bad_alloc();
-    std::fill_n(column(0), std::size_t{kBins} * cols.count(), 0);
-    for (int y = rows.first; y < rows.end; ++y) {
-      const std::uint8_t* line = job.data + y * job.extent.cols + cols.first;
-      for (int c = 0; c < cols.count(); ++c) ++column(c)[line[c]];
+template <class Count, class Tally, class Counter, class Answer>
+HWY_NOINLINE HWY_FLATTEN void answerRow(const ColumnJob job, Columns<Tally, Counter> columns, int y,
+                                        Span xs, const Answer answer) {
+  const std::ptrdiff_t rowStart = std::ptrdiff_t{y} * job.extent.cols;
+  const int rowCount = spanAround(y, job.radius, job.extent.rows).count();
+  const std::int64_t uncutCount = std::int64_t{2} * job.radius + 1;
+
+  ParkedSegments<Count> parked;
+  SlidingWindow<Tally, Counter, Count> window(columns, columns.count - xs.count(), parked);
+  for (std::ptrdiff_t x = xs.first; x < xs.end;) {
+    const int colCount = spanAround(static_cast<int>(x), job.radius, job.extent.cols).count();
+    const bool isCorner = std::max(rowCount, colCount) < uncutCount;
+    // All uncut windows have the same count.
+    const std::ptrdiff_t end =
+        colCount == uncutCount ? std::min(xs.end, job.extent.cols - job.radius) : x + 1;
+    for (; x < end; ++x) {
+      window.slide();
+      answer(window, {rowStart + x, rowCount * colCount, isCorner});
     }
-    if (kBinning == Binning::Plain) return;
-    for (int c = 0; c < cols.count(); ++c) std::partial_sum(column(c), column(c + 1), column(c));
-  }
-
-  Counter* column(int c) const { return counters.get() + std::size_t{kBins} * c; }
-
-  // A level of kBins stands for no sample.
-  static HWY_INLINE void exchange(Counter* column, int entering, int leaving) {
-    const typename Bins<Counter>::Tag tag;
-    HWY_UNROLL(16)
-    for (int bin = 0; bin < kBins; bin += Bins<Counter>::kLanes) {
-      const auto change = hn::Sub(hn::LoadU(tag, &kOneSample[kBins - entering + bin]),
-                                  hn::LoadU(tag, &kOneSample[kBins - leaving + bin]));
-      hn::Store(hn::Add(hn::Load(tag, column + bin), change), tag, column + bin);
-    }
-  }
-
- private:
-  // From position kBins - v on, the histogram of one sample of level v.
-  static constexpr auto kOneSample = [] {
-    std::array<Counter, std::size_t{2} * kBins> pattern{};
-    std::fill_n(&pattern[kBins], kBinning == Binning::Plain ? 1 : kBins, 1);
-    return pattern;
-  }();
-
-  hwy::AlignedFreeUniquePtr<Counter[]> counters;
-};
-
-template <int kSign, class Count, class Counter>
-HWY_INLINE void addColumn(Bins<Count>& window, const Counter* column) {
-  const typename Bins<Count>::Tag tag;
-  HWY_UNROLL(16)
-  for (int i = 0; i < Bins<Count>::kVectors; ++i) {
-    const auto narrow =
-        hn::Load(hn::Rebind<Counter, decltype(tag)>(), column + i * Bins<Count>::kLanes);
-    hn::Vec<decltype(tag)> counts;
-    if constexpr (sizeof(Counter) == sizeof(Count)) {
-      counts = narrow;
-    } else {
-      counts = hn::PromoteTo(tag, narrow);
-    }
-    auto& sum = window.vectors[i];
-    sum = kSign > 0 ? hn::Add(sum, counts) : hn::Sub(sum, counts);
-  }
-}
-
-// Answers the pixels `xs` of row y. The histograms, whose first is that of column `cols.first`,
-// come in for row y - 1; each moves down as the window reaches it.
-template <class Count, class Columns, class Answer>
-HWY_NOINLINE void scanRow(const ColumnJob job, const Columns& columns, Span cols, int y, Span xs,
-                          const Answer& sharedAnswer) {
-  const Answer answer = sharedAnswer;  // a copy, which no store can alias
-  auto* const firstColumn = columns.column(0);
-  const int width = job.extent.cols;
-  const int r = job.radius;
-  const std::uint8_t* entering = r < job.extent.rows - y ? job.data + (y + r) * width : nullptr;
-  const std::uint8_t* leaving = r < y ? job.data + (y - r - 1) * width : nullptr;
-  const int rowCount = spanAround(y, r, job.extent.rows).count();
-
-  Bins<Count> window;
-  for (auto& vector : window.vectors) vector = hn::Zero(typename Bins<Count>::Tag());
-  Span held{cols.first, cols.first};
-  for (int x = xs.first; x < xs.end; ++x) {
-    const Span wanted = spanAround(x, r, width);
-    if (held.first < wanted.first) {
-      addColumn<-1>(window, firstColumn + std::size_t{kBins} * (held.first++ - cols.first));
-    }
-    for (; held.end < wanted.end; ++held.end) {
-      auto* column = firstColumn + std::size_t{kBins} * (held.end - cols.first);
-      Columns::exchange(column, entering ? entering[held.end] : kBins,
-                        leaving ? leaving[held.end] : kBins);
-      addColumn<1>(window, column);
-    }
-    answer(window, WindowPixel{y * width + x, rowCount * held.count(),
-                               Window::square(r).isCorner(y, x, job.extent)});
   }
 }
 
 template <class Counter, class Count, class Answer>
-void scanTiles(const ColumnJob& job, const Answer& answer) {
-  // Tiles keep the histograms in the cache, and are wide enough to outweigh their overlap.
-  constexpr std::int64_t kMinTileWidth = 512;
+void scanTile(const ColumnJob& job, Span xs, const Answer& answer) {
+  using TileColumns = Columns<typename Answer::Tally, Counter>;
   const auto [height, width] = job.extent;
-  const auto tiles = static_cast<int>(std::max<std::int64_t>(
-      width / std::max(kMinTileWidth, std::int64_t{8} * job.windowCols()), 1));
-  // The window of the row before the first; above row 0 it is cut like any other.
-  const Span rowsAbove = Span{job.rows.first - 1, job.rows.first}.widened(job.radius, height);
+  const std::int64_t reach = std::min(job.radius, width);
+  const std::int64_t count = xs.count() + 2 * reach + 1;
+  const std::int64_t size = count * TileColumns::kPerColumn;
+  if (size > std::numeric_limits<std::ptrdiff_t>::max() / 4) throw std::bad_alloc();
+  const auto counters = hwy::AllocateAligned<Counter>(size);
+  if (!counters) throw std::bad_alloc();
+  std::fill_n(counters.get(), size, 0);
+  const TileColumns columns{counters.get(), static_cast<std::ptrdiff_t>(count)};
 
-  for (int tile = 0; tile < tiles; ++tile) {
-    const Span xs = Span::part(tile, tiles, width);
-    const Span cols = xs.widened(job.radius, width);
-    const ColumnHistograms<Counter, Answer::kBinning> columns(job, rowsAbove, cols);
-    for (int y = job.rows.first; y < job.rows.end; ++y) {
-      scanRow<Count>(job, columns, cols, y, xs, answer);
+  const Span inPlane = xs.widened(job.radius, width);
+  const std::ptrdiff_t firstColumn = inPlane.first - (xs.first - reach - 1);
+  const auto row = [&](std::ptrdiff_t y) { return job.data + y * job.extent.cols + inPlane.first; };
+  const int top = spanAround(job.rows.first, job.radius, height).first;
+  Span held{top, top};
+  for (int y = job.rows.first; y < job.rows.end; ++y) {
+    const Span wanted = spanAround(y, job.radius, height);
+    if (held.first < wanted.first && held.end < wanted.end) {
+      countRows<1, -1>(columns, firstColumn, inPlane.count(), row(held.end++), row(held.first++));
     }
+    while (held.end < wanted.end)
+      countRows<1>(columns, firstColumn, inPlane.count(), row(held.end++));
+    while (held.first < wanted.first)
+      countRows<-1>(columns, firstColumn, inPlane.count(), row(held.first++));
+    answerRow<Count>(job, columns, y, xs, answer);
   }
 }
 
-// Calls answer(Bins, WindowPixel) for each pixel of the job, with the narrowest counters that hold.
+// The narrowest counters that hold a column's tally and a window's.
+template <class Answer>
+auto tileScanFor(const ColumnJob& job) {
+  using Tally = typename Answer::Tally;
+  using Narrow = typename Tally::Counter;
+  using Wide = hwy::MakeWide<Narrow>;
+  const std::int64_t perSample = std::is_same_v<Tally, DistanceTally> ? 255 : 1;
+  const std::int64_t perColumn = perSample * job.windowRows();
+  const std::int64_t perWindow = perColumn * job.windowCols();
+  if constexpr (!Tally::kSegmented) {
+    if (perWindow <= hwy::LimitsMax<Narrow>()) return scanTile<Narrow, Narrow, Answer>;
+  }
+  const bool narrow = perColumn <= hwy::LimitsMax<Narrow>() && perWindow <= hwy::LimitsMax<Wide>();
+  return narrow ? scanTile<Narrow, Wide, Answer> : scanTile<Wide, hwy::MakeWide<Wide>, Answer>;
+}
+
+// Calls answer(SlidingWindow, WindowPixel) for each pixel of the job.
 template <class Answer>
 void scanColumns(const ColumnJob& job, const Answer& answer) {
-  const int area = job.windowRows() * job.windowCols();
-  if (area <= 255) {
-    scanTiles<std::uint8_t, std::uint8_t>(job, answer);
-  } else if (area <= 65535 && job.windowRows() <= 255) {
-    scanTiles<std::uint8_t, std::uint16_t>(job, answer);
-  } else {
-    scanTiles<std::uint16_t, std::uint32_t>(job, answer);
-  }
+  constexpr int kMinTileWidth = 768;
+  const auto scan = tileScanFor<Answer>(job);
+  job.forEachTile(kMinTileWidth, [&](Span xs) { scan(job, xs, answer); });
 }
 
 }  // namespace Oru::HWY_NAMESPACE

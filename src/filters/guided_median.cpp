@@ -1,8 +1,8 @@
 #include "filters/guided_median.h"
 
-#include <cfloat>
 #include <vector>
 
+#include "filters/guided_mean.h"
 #include "filters/median.h"
 #include "filters/window_scan.h"
 #include "image/formulas.h"
@@ -17,62 +17,6 @@ struct GuidedMedianBandParams {
   const Plane& guide;
   Plane& guideMedian;
   FloatPlane& dst;
-};
-
-// The window's samples summed by guide value. The sums are fixed-point, so a sample takes away
-// exactly what it brought and nothing drifts. Samples beyond the scale of bytes are summed apart,
-// in tiers of growing magnitude with units to match, where they cannot swamp the others.
-class GuidedSums {
- public:
-  GuidedSums(const FloatPlane& input, const Plane& guide)
-      : samples(input.data()), guides(guide.data()) {}
-
-  void add(std::ptrdiff_t index) { tally(index, 1); }
-  void remove(std::ptrdiff_t index) { tally(index, -1); }
-
-  float meanAt(int level) const {
-    std::int64_t count = byLevel[level].count;
-    double sum = static_cast<double>(byLevel[level].units) / kUnitsPerLevel;
-    if (level == 0 || level == kLevelCount - 1) {
-      double unit = 1.0 / kUnitsPerLevel;
-      for (const Total& tier : byTier[level != 0]) {
-        unit *= kLevelCount;
-        count += tier.count;
-        sum += static_cast<double>(tier.units) * unit;
-      }
-    }
-    if (std::abs(sum) > FLT_MAX) return static_cast<float>(sum / static_cast<double>(count));
-    return (1.0f / toF32Eval(count)) * static_cast<float>(sum);
-  }
-
- private:
-  struct Total {
-    std::int64_t count = 0;
-    std::int64_t units = 0;
-  };
-
-  // Holds every float from 0.5 up exactly, and 2^31 samples of up to 256 without overflow.
-  static constexpr float kUnitsPerLevel = 1 << 24;
-  static constexpr int kTiers = 15;  // each 256 times the last, up to FLT_MAX
-
-  void tally(std::ptrdiff_t index, int sign) {
-    float sample = samples[index];
-    Total* total = &byLevel[guides[index]];
-    if (!(std::abs(sample) < kLevelCount)) [[unlikely]] {
-      if (!std::isfinite(sample)) sample = guides[index];
-      for (int tier = 0; std::abs(sample) >= kLevelCount; ++tier) {
-        total = &byTier[sample > 0][tier];
-        sample /= kLevelCount;
-      }
-    }
-    total->count += sign;
-    total->units += sign * static_cast<std::int64_t>(sample * kUnitsPerLevel);
-  }
-
-  const float* samples;
-  const std::uint8_t* guides;
-  std::array<Total, kLevelCount> byLevel{};
-  std::array<std::array<Total, kTiers>, 2> byTier{};  // negative, positive
 };
 
 // The window's samples as 16-bit values, counted whole and by their high byte.
@@ -132,11 +76,7 @@ void filterCorners(const GuidedMedianBandParams& params, Rows rows) {
 
 void guidedMedianBandWorker(const GuidedMedianBandParams& params, Rows rows) {
   medianBandWorker({params.radius, params.guide, params.guideMedian}, rows);
-  const Extent extent = extentOf(params.input);
-  scanWindow(Window::square(params.radius), extent, {rows, {0, extent.cols}},
-             GuidedSums(params.input, params.guide), [&](const GuidedSums& sums, int y, int x) {
-               params.dst(y, x) = sums.meanAt(params.guideMedian(y, x));
-             });
+  guidedMeanRows({params.radius, params.input, params.guide, params.guideMedian, params.dst}, rows);
   filterCorners(params, rows);
 }
 

@@ -27,6 +27,19 @@ inline Span uncutSpan(int reach, int size) {
   return {first, std::max(size - first, first)};
 }
 
+// Slides a window of rows down a plane: for each row y of `rows`, calls leave(row) and enter(row)
+// for the rows that change, and then visit(y, the rows now held).
+void slideDown(Span rows, int reach, int height, auto enter, auto leave, auto visit) {
+  const int top = spanAround(rows.first, reach, height).first;
+  Span held{top, top};
+  for (int y = rows.first; y < rows.end; ++y) {
+    const Span wanted = spanAround(y, reach, height);
+    while (held.first < wanted.first) leave(held.first++);
+    while (held.end < wanted.end) enter(held.end++);
+    visit(y, held);
+  }
+}
+
 enum class Direction { Vertical, Horizontal };
 
 struct Window {

@@ -20,32 +20,29 @@ FloatPlane lumaPlane(const FloatImage& image, LumaWeights weights) {
   return lumaEval(image, weights);
 }
 
-// Bytes differ by at most 255, so at most one of the two pulls applies and one rounding serves.
-template <class AnyImage, class AnyPlane, class Store>
-AnyImage shiftChannels(const AnyImage& image, Mode mode, const AnyPlane& oldLuma,
-                       const AnyPlane& newLuma, Store store) {
-  AnyImage result(mode, image.width, image.height);
-  const std::array in{image.planes[0].data(), image.planes[1].data(), image.planes[2].data()};
-  const std::array out{result.planes[0].data(), result.planes[1].data(), result.planes[2].data()};
+// A colour moved by a change of luma, not yet fitted into 0..255.
+struct ShiftedColor {
+  ShiftedColor(const auto& planes, std::ptrdiff_t i, float oldLuma, float newLuma)
+      : luma(newLuma),
+        channels{(luma - oldLuma) + planes[0][i], (luma - oldLuma) + planes[1][i],
+                 (luma - oldLuma) + planes[2][i]},
+        lowest(std::min(std::min(channels[0], channels[1]), channels[2])),
+        highest(std::max(std::max(channels[0], channels[1]), channels[2])) {}
 
-  forEachIndex(image.pixelCount, [=, before = oldLuma.data(), after = newLuma.data()](auto i) {
-    const float luma = after[i];
-    const float change = luma - before[i];
-    const float red = change + in[0][i], green = change + in[1][i], blue = change + in[2][i];
-    const float lowest = std::min(std::min(red, green), blue);
-    const float highest = std::max(std::max(red, green), blue);
-    const float pullUp = 1.0f / (luma - lowest);
-    const float pullDown = 1.0f / (highest - luma);
+  // If `needed`, scales the distances from the luma so that one of `excess` becomes `room`.
+  void pull(bool needed, float room, float excess) {
+    const float k = 1.0f / excess;
+    for (float& c : channels) c = needed ? ((c - luma) * room) * k + luma : c;
+  }
 
-    const auto fit = [&](float c) {
-      c = lowest < 0.0f ? ((c - luma) * luma) * pullUp + luma : c;
-      return store(highest > kWhite ? ((c - luma) * (kWhite - luma)) * pullDown + luma : c);
-    };
-    out[0][i] = fit(red);
-    out[1][i] = fit(green);
-    out[2][i] = fit(blue);
-  });
-  return result;
+  float luma;
+  std::array<float, 3> channels;
+  float lowest;
+  float highest;
+};
+
+auto rowOfEach(auto& image, int y) {
+  return std::array{image.planes[0].row(y), image.planes[1].row(y), image.planes[2].row(y)};
 }
 
 }  // namespace
@@ -63,13 +60,38 @@ Plane maxChannelPlane(const Image& image) {
 
 Image maxChannelImage(const Image& image) { return {"L", maxChannelPlane(image)}; }
 
+void replaceLumaInRows(const Image& image, const Plane& oldLuma, const Plane& newLuma, Rows rows,
+                       Image& result) {
+  forEachIndex(rows.count() * image.width,
+               [in = rowOfEach(image, rows.first), out = rowOfEach(result, rows.first),
+                before = oldLuma.row(rows.first), after = newLuma.row(rows.first)](auto i) {
+                 ShiftedColor color(in, i, before[i], after[i]);
+                 // Bytes differ by at most 255, so a colour can leave the range on one side only.
+                 const bool low = color.lowest < 0.0f;
+                 color.pull(low | (color.highest > kWhite), low ? color.luma : kWhite - color.luma,
+                            low ? color.luma - color.lowest : color.highest - color.luma);
+                 for (int c = 0; c < 3; ++c)
+                   out[c][i] = static_cast<std::uint8_t>(color.channels[c] + kRounding);
+               });
+}
+
 Image replaceLuma(const Image& image, const Plane& oldLuma, const Plane& newLuma) {
-  return shiftChannels(image, "RGB", oldLuma, newLuma, [](float c) { return roundToU8Eval(c); });
+  Image result("RGB", image.width, image.height);
+  replaceLumaInRows(image, oldLuma, newLuma, {0, image.height}, result);
+  return result;
 }
 
 FloatImage replaceLumaF(const FloatImage& image, const FloatPlane& oldLuma,
                         const FloatPlane& newLuma) {
-  return shiftChannels(image, "HSV", oldLuma, newLuma, [](float c) { return c; });
+  FloatImage result("HSV", image.width, image.height);
+  forEachIndex(image.pixelCount, [in = rowOfEach(image, 0), out = rowOfEach(result, 0),
+                                  before = oldLuma.data(), after = newLuma.data()](auto i) {
+    ShiftedColor color(in, i, before[i], after[i]);
+    color.pull(color.lowest < 0.0f, color.luma, color.luma - color.lowest);
+    color.pull(color.highest > kWhite, kWhite - color.luma, color.highest - color.luma);
+    for (int c = 0; c < 3; ++c) out[c][i] = color.channels[c];
+  });
+  return result;
 }
 
 }  // namespace Oru

@@ -23,6 +23,8 @@ FloatImage toLuma601ImageF(const FloatImage& image);
 // Shifts each pixel's channels by its change of luma. A colour that then leaves 0..255 is pulled
 // toward its new luma until it fits.
 Image replaceLuma(const Image& image, const Plane& oldLuma, const Plane& newLuma);
+void replaceLumaInRows(const Image& image, const Plane& oldLuma, const Plane& newLuma, Rows rows,
+                       Image& result);
 FloatImage replaceLumaF(const FloatImage& image, const FloatPlane& oldLuma,
                         const FloatPlane& newLuma);
 

@@ -19,6 +19,7 @@ AffineCoefficients rotationAboutCentre(float degrees, int width, int height) {
 void warpBilinear(const Plane& source, Plane& target, const AffineCoefficients& a) {
   const int cols = source.cols();
   const int rows = source.rows();
+  const std::uint8_t* samples = source.data();
   std::vector<int> cornerRow(cols), stepRightRow(cols), stepDownRow(cols), tapRow(cols);
   std::vector<float> fxRow(cols), fyRow(cols);
   int *corner = cornerRow.data(), *stepRight = stepRightRow.data(), *stepDown = stepDownRow.data();
@@ -38,7 +39,7 @@ void warpBilinear(const Plane& source, Plane& target, const AffineCoefficients& 
       fy[x] = row.fraction;
     });
     for (int x = 0; x < cols; ++x) {
-      const std::uint8_t* upper = source.data() + std::max(corner[x], 0);
+      const std::uint8_t* upper = samples + std::max(corner[x], 0);
       const std::uint8_t* lower = upper + stepDown[x];
       const int right = stepRight[x];
       taps[x] =

@@ -4,7 +4,7 @@
 // changes a result: the build forbids fused and reordered float operations.
 #pragma once
 
-#include <cstddef>
+#include <concepts>
 
 namespace Oru {
 
@@ -49,13 +49,13 @@ auto vectorised(const Loop& loop) {
 }
 
 // Calls body(0) to body(count - 1). No call may read what another one writes.
-template <class Body>
-void forEachIndex(std::ptrdiff_t count, Body body) {
+template <std::signed_integral Index, class Body>
+void forEachIndex(Index count, Body body) {
   vectorised([=] {
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC ivdep
 #endif
-    for (std::ptrdiff_t i = 0; i < count; ++i) body(i);
+    for (Index i = 0; i < count; ++i) body(i);
   });
 }
 

@@ -16,8 +16,29 @@ struct Blur {
   std::function<DeviationRanges(int channel, const FloatPlane& deviation)> rangeOf;
 };
 
+// What else to do with rows as soon as they are blurred, while they are still on their worker.
+using Afterwards = std::function<void(const Plane& blurred, Rows)>;
+
+struct SmoothAndMixBandParams {
+  const Blur& blur;
+  const Plane& input;
+  const FloatPlane& weight;
+  Plane& smooth;  // comes in as the first median
+  const Afterwards& afterwards;
+};
+
+void smoothAndMixBandWorker(const SmoothAndMixBandParams& params, Rows rows) {
+  if (params.blur.smoothRadius != params.blur.radius) {
+    medianBandWorker({params.blur.smoothRadius, params.input, params.smooth}, rows);
+  }
+  Plane smooth = params.smooth.band(rows);
+  smooth.assign(weightMixU8Eval(smooth, params.weight.band(rows), params.input.band(rows)));
+  if (params.afterwards) params.afterwards(params.smooth, rows);
+}
+
 // Each step is done for all planes before the next one starts.
-std::vector<Plane> blurPlanes(const Blur& blur, std::span<const Plane> planes) {
+std::vector<Plane> blurPlanes(const Blur& blur, std::span<const Plane> planes,
+                              const Afterwards& afterwards = {}) {
   const auto count = static_cast<int>(planes.size());
   const int height = planes[0].rows();
   std::vector<Plane> smooth(count);
@@ -38,25 +59,27 @@ std::vector<Plane> blurPlanes(const Blur& blur, std::span<const Plane> planes) {
   }
   hostAbortCheck();
 
-  if (blur.smoothRadius != blur.radius) {
-    bands = Bands::perWorker().forHalo(height, blur.smoothRadius);
-    for (int c = 0; c < count; ++c) smooth[c] = medianFilter(blur.smoothRadius, planes[c], bands);
+  bands = blur.smoothRadius == blur.radius ? Bands{}
+                                           : Bands::perWorker().forHalo(height, blur.smoothRadius);
+  for (int c = 0; c < count; ++c) {
+    runBands(bands, height, smoothAndMixBandWorker,
+             {blur, planes[c], weights[c], smooth[c], afterwards});
   }
-  for (int c = 0; c < count; ++c)
-    smooth[c].assign(weightMixU8Eval(smooth[c], weights[c], planes[c]));
   return smooth;
 }
 
 Image blurImage(const Blur& blur, const Image& image, bool perChannel) {
   hostAbortCheck();
   if (!(blur.strength > 0)) return image.isRgb() ? image : toLuma601Image(image);
-  if (perChannel) return imageOfChannels(blurPlanes(blur, image.channels()));
+  if (perChannel || image.bands == 1) return imageOfChannels(blurPlanes(blur, image.channels()));
 
-  const auto blurLuma = [&](const Plane& luma) {
-    return std::move(blurPlanes(blur, {&luma, 1})[0]);
-  };
-  return image.mode == "RGBA" ? Image("L", blurLuma(luma709Plane(image)))
-                              : filterLuma(image, blurLuma);
+  const Plane luma = luma709Plane(image);
+  if (!image.isRgb()) return imageOfChannels(blurPlanes(blur, {&luma, 1}));
+  Image result("RGB", image.width, image.height);
+  blurPlanes(blur, {&luma, 1}, [&](const Plane& blurred, Rows rows) {
+    replaceLumaInRows(image, luma, blurred, rows, result);
+  });
+  return result;
 }
 
 auto reading(const DeviationRanges* ranges) {

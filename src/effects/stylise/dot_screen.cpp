@@ -65,7 +65,7 @@ void DotScreen::thresholdsFrom(std::int64_t y, std::int64_t x, std::ptrdiff_t co
 
   std::array<int, kBatch> entries;
   for (std::ptrdiff_t done = 0; done < count; done += kBatch) {
-    const auto batch = std::min<std::ptrdiff_t>(kBatch, count - done);
+    const auto batch = static_cast<int>(std::min<std::ptrdiff_t>(kBatch, count - done));
     forEachIndex(batch, [=, entry = entries.data(), side = toF32Eval(cell), s = std::sin(angle),
                          c = std::cos(angle), fy = toF32Eval(y),
                          firstX = toF32Eval(x + done)](int i) {
