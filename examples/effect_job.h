@@ -17,11 +17,13 @@ struct EffectJob {
 
   void analyse() { values = Oru::analyseImage(&classTable, &posterizeTables, settings, host); }
 
+  static Oru::HostImage describe(const Oru::PlaneSet& out) {
+    return {{}, out.plane0, out.plane1, out.plane2, out.grayPlane, out.cols, out.rows, 0};
+  }
+
   // In planes that are the host's to release.
   Oru::HostImage renderToHost() {
-    const Oru::PlaneSet out =
-        Oru::renderImage(values, &classTable, &posterizeTables, settings, host);
-    return {{}, out.plane0, out.plane1, out.plane2, out.grayPlane, out.cols, out.rows, 0};
+    return describe(Oru::renderImage(values, &classTable, &posterizeTables, settings, host));
   }
 
   Runner::Frame render() { return Runner::Frame::take(renderToHost(), outer); }

@@ -58,8 +58,11 @@ class Counts {
   HWY_INLINE int countAtMost(int limit) {
     const auto limits = hn::Set(Tag(), static_cast<Count>(limit));
     std::size_t above = 0;
-    forEach([&](auto vector, int)
-                HWY_ATTR { above += hn::CountTrue(Tag(), hn::Gt(vector, limits)); });
+    forEach([&](auto vector, int) HWY_ATTR {
+      above += hn::CountTrue(Tag(), hn::Gt(vector, limits));
+      // One mask at a time: GCC 12 reloads a spilled AVX-512 mask wider than it stored it.
+      asm volatile("" : "+r"(above));
+    });
     return kSize - static_cast<int>(above);
   }
 

@@ -1,0 +1,94 @@
+#include "host/exceptions.h"
+#include "tests/support/planes.h"
+
+namespace Tests {
+namespace {
+
+using Adapter = WithHost;
+using BandRuns = WithHost;
+
+TEST_F(Adapter, PlanesBorrowFromTheHostUnlessEmpty) {
+  const Plane empty(0, 5);
+  EXPECT_EQ(host.blocksOnLoan, 0);
+  FloatPlane plane(2, 3);
+  const FloatPlane shared = plane;
+  plane = {};
+  EXPECT_EQ(host.blocksOnLoan, 1);
+  EXPECT_THROW(Plane(65536, 32768), std::bad_alloc);
+}
+
+TEST_F(Adapter, NullAddressIsOutOfMemoryAndAnUnmappedHandleGoesBack) {
+  struct Unmappable : TestHost {
+    void* handlePointer(Handle /*handle*/) override {
+      answer(code, "unmapped");
+      return nullptr;
+    }
+    ErrorCode code = ErrorCode::None;
+  } outer;
+  Plugin::HostGPGPU failing(outer);
+  EXPECT_THROW(failing.allocate(8), std::bad_alloc);
+  outer.code = ErrorCode::EngineException;
+  EXPECT_THROW(failing.allocate(8), Exception);
+  EXPECT_THROW(failing.allocate(SIZE_MAX), std::bad_alloc);
+  EXPECT_EQ(outer.blocksOnLoan, 0);
+}
+
+TEST_F(Adapter, AMessageWithoutAFailureIsDropped) {
+  for (const ErrorCode code : {ErrorCode::None, ErrorCode{7}}) {
+    host.answer(code, "by the way");
+    Plugin::checkHostStatus(host);
+    EXPECT_EQ(host.statusMessage, nullptr);
+  }
+}
+
+TEST_F(Adapter, AnyFailureOfACheckIsAStop) {
+  struct Failing : TestHost {
+    void abortCheck(Handle /*handle*/) override { throw 1; }
+    void reportProgress(Handle, int, int) override { answer(ErrorCode::StdException, "busy"); }
+  } outer;
+  Plugin::HostGPGPU failing(outer);
+  EXPECT_THROW(failing.abortCheck(nullptr), Plugin::Interrupted);
+  EXPECT_THROW(failing.reportProgress(nullptr, 1, 10), Plugin::Interrupted);
+}
+
+TEST_F(BandRuns, AnInterruptionChangesItsTypeWhileInTheHost) {
+  struct Watching : TestHost {
+    void parallelFor(BandCallback callback, void* context, std::uint64_t count) override {
+      EXPECT_THROW(callback(nullptr, 0, count, nullptr, context), Oru::Interrupted);
+      TestHost::parallelFor(callback, context, count);
+    }
+  } outer;
+  Plugin::HostGPGPU watched(outer);
+  const Plugin::HostGuard inner(watched);
+  EXPECT_THROW(runBands<int>(
+                   {2}, 2, [](const int&, Rows) { throw Plugin::Interrupted(); }, 0),
+               Plugin::Interrupted);
+}
+
+TEST_F(BandRuns, CoverEveryRowOnceWithTheHostCurrent) {
+  struct Case {
+    int height, workers;
+    std::int64_t halo;
+    Bytes firstRowOfBand;
+  };
+  for (const Case& c : {Case{10, 4, 2, {0, 0, 0, 0, 0, 5, 5, 5, 5, 5}},
+                        {10, 3, 0, {0, 0, 0, 3, 3, 3, 6, 6, 6, 6}},
+                        {5, 8, 1, {0, 0, 0, 0, 0}},
+                        {3, INT_MAX, 0, {0, 1, 2}},
+                        {3, 4, INT_MAX, {0, 0, 0}},
+                        {3, -1, 0, {0, 0, 0}}}) {
+    host.workers = c.workers;
+    Plane marks = Plane::filled(c.height, 1, 100);
+    runBands<Plane*>(
+        Bands::perWorker().forHalo(c.height, c.halo), c.height,
+        [](Plane* const& plane, Rows rows) {
+          const Plane hundreds = Plane::filled(rows.count(), 1, 100);
+          for (int y = rows.first; y < rows.end; ++y) (*plane)(y, 0) += rows.first - hundreds(0, 0);
+        },
+        &marks);
+    EXPECT_EQ(bytesOf(marks), c.firstRowOfBand);
+  }
+}
+
+}  // namespace
+}  // namespace Tests

@@ -1,0 +1,124 @@
+#include <gmock/gmock.h>
+
+#include "examples/effect_job.h"
+#include "host/exceptions.h"
+#include "pipeline/margin.h"
+#include "tests/support/planes.h"
+
+namespace Tests {
+namespace {
+
+using enum EffectKind;
+using enum BlurMethod;
+
+constexpr ThresholdLayerSettings kFlatColors{.flatColor = true};
+
+TEST(Settings, AreRefusedByNameBeforeAnyWork) {
+  const std::pair<const char*, EffectSettings> cases[] = {
+      {"mainBlur.sigmaRadius", {.mainBlur = BlurStage{.sigmaRadius = -1}}},
+      {"layerBlur.smoothRadius",
+       {.layerBlur = BlurStage{.method = SelectiveMedian, .strength = 1, .smoothRadius = -1},
+        .shadeLayer = ShadeLayerSettings{}}},
+      {"lighten", {.lighten = 1.7f}},
+      {"lighten",
+       {.lighten = 2, .effectKind = ColorClasses, .colorClassEffect = ColorClassSettings{1}}},
+      {"modeSmoothEffect", {.effectKind = ModeSmooth}},
+      {"sigmaMedianEffect.threshold",
+       {.effectKind = SigmaMedian, .sigmaMedianEffect = SigmaMedianSettings{1, -1}}},
+      {"morphSmoothEffect.amount",
+       {.effectKind = MorphSmooth, .morphSmoothEffect = MorphSmoothSettings{1, 0, NAN}}},
+      {"rankSmoothEffect.radius",
+       {.effectKind = RankSmooth, .rankSmoothEffect = RankSmoothSettings{}}},
+      {"toleranceModeEffect.tolerance",
+       {.effectKind = ToleranceMode, .toleranceModeEffect = ToleranceModeSettings{1, -1, 1}}},
+      {"medianSmoothEffect.radius",
+       {.effectKind = MedianSmooth, .medianSmoothEffect = MedianSmoothSettings{}}},
+      {"posterizeEffect.levelsEven",
+       {.effectKind = Posterize, .posterizeEffect = PosterizeSettings{2, 1, 0.5f}}},
+      {"tint.shadow", {.tint = TintSettings{.shadow = {0, 0, NAN}}}},
+      {"halftone.cellSize", {.halftone = HalftoneSettings{31}}},
+      {"halftone.angleRed", {.halftone = HalftoneSettings{1, INFINITY}}},
+      {"lineColor", {.lineColor = {NAN}, .thresholdLayer = ThresholdLayerSettings{}}},
+      {"powBlendLayer.tone", {.powBlendLayer = PowBlendLayerSettings{NAN}}},
+      {"twoToneLineLayer.darkRadius",
+       {.twoToneLineLayer = TwoToneLineLayerSettings{.darkRadius = -1}}},
+      {"stipple.dotSize", {.stipple = StippleLayerSettings{}}},
+  };
+  const Runner::Frame frame = patchyFrame(4, 4, 3);
+  for (const auto& [field, settings] : cases) {
+    TestHost host;
+    Examples::EffectJob job(settings, frame, host);
+    const auto refusal = testing::ThrowsMessage<Exception>(testing::StartsWith(field));
+    EXPECT_THAT([&] { job.analyse(); }, refusal);
+    EXPECT_THAT([&] { job.render(); }, refusal);
+    EXPECT_EQ(host.log, "");
+  }
+}
+
+TEST(Settings, StayAllowedWhereTheyAreDefinedOrUnused) {
+  const EffectSettings cases[] = {
+      {.mainBlur = BlurStage{.sigmaRadius = 1, .sigmaThreshold = -1}},
+      {.mainBlur = BlurStage{.method = SelectiveMedian, .strength = NAN, .radius = -1}},
+      {.lightenMode = 1, .lighten = 3},
+      {.effectKind = RankSmooth, .rankSmoothEffect = RankSmoothSettings{NAN, 1, NAN}},
+      {.effectKind = ToleranceMode, .toleranceModeEffect = ToleranceModeSettings{.iterations = -2}},
+      {.effectKind = Posterize, .posterizeEffect = PosterizeSettings{0, 2, 1}},
+      {.effectKind = ModeSmooth, .thresholdLayer = kFlatColors},
+      {.lineColor = {NAN},
+       .layerBlur = BlurStage{.sigmaRadius = -1},
+       .stipple = StippleLayerSettings{.fade = NAN}},
+  };
+  const Runner::Frame frame = patchyFrame(4, 4, 3);
+  for (const EffectSettings& settings : cases) {
+    TestHost host;
+    EXPECT_EQ(Examples::EffectJob(settings, frame, host).analyseAndRender().planes.size(), 3U);
+  }
+}
+
+TEST(Margin, IsTheLargestReachOfTheActiveStages) {
+  const auto toleranceMode = [](int iterations) {
+    return EffectSettings{.effectKind = ToleranceMode,
+                          .toleranceModeEffect = ToleranceModeSettings{3, 0, iterations}};
+  };
+  EffectSettings reusing = toleranceMode(10);
+  reusing.flatAreaLayer = FlatAreaLayerSettings{.useKindResult = true};
+  constexpr BlurStage kWide{SelectiveMedian, 0, 0, 0, 0.5f, 3, 70};
+
+  const std::pair<int, EffectSettings> cases[] = {
+      {0, {.mainBlur = BlurStage{SelectiveMedian, 0, 0, 0, 0, 3, 7}}},
+      {16, {.mainBlur = BlurStage{SigmaMeanRef, 3, 0, kSquareWindow}}},
+      {24, {.mainBlur = BlurStage{SigmaMeanRef, 3}}},
+      {15, {.mainBlur = BlurStage{SigmaMeanSelf, 4, 0, kSquareWindow}}},
+      {14, {.mainBlur = BlurStage{SigmaMeanSelf, 4}}},
+      {24, {.effectKind = SigmaMedian, .sigmaMedianEffect = SigmaMedianSettings{1}}},
+      {1, {.effectKind = ColorClasses, .colorClassEffect = ColorClassSettings{}}},
+      {10, {.effectKind = MorphSmooth, .morphSmoothEffect = MorphSmoothSettings{2}}},
+      {6, {.effectKind = RankSmooth, .rankSmoothEffect = RankSmoothSettings{0, 2}}},
+      {8, {.effectKind = ModeSmooth, .modeSmoothEffect = ModeSmoothSettings{2}}},
+      {12, {.effectKind = MedianSmooth, .medianSmoothEffect = MedianSmoothSettings{1, 0, 3}}},
+      {4, {.effectKind = Posterize, .posterizeEffect = PosterizeSettings{.smoothPasses = 2}}},
+      {6, toleranceMode(1)},
+      {77, toleranceMode(15)},
+      {217, toleranceMode(30)},
+      {56 + 18, reusing},
+      {26, {.flatAreaLayer = FlatAreaLayerSettings{.iterations = 1, .thinPasses = 3}}},
+      {1,
+       {.effectKind = ModeSmooth,
+        .modeSmoothEffect = ModeSmoothSettings{9},
+        .thresholdLayer = kFlatColors}},
+      {0, {.layerBlur = kWide, .shadeLayer = ShadeLayerSettings{.fade = 1}}},
+      {70, {.layerBlur = kWide, .shadeLayer = ShadeLayerSettings{}}},
+      {10, {.powBlendLayer = PowBlendLayerSettings{0, 3}}},
+      {12, {.shadeThresholdLayer = ShadeThresholdLayerSettings{.radius = 4}}},
+      {18, {.twoToneLineLayer = TwoToneLineLayerSettings{.lightRadius = 3, .darkRadius = 7}}},
+      {8, {.lineArtLayer = LineArtLayerSettings{.radius = 5}}},
+      {2, {.stipple = StippleLayerSettings{.dotSize = 3}}},
+      {0, {.effectKind = MorphSmooth}},
+      {INT_MAX, {.mainBlur = BlurStage{SigmaMeanRef, INT_MAX}}},
+      {INT_MAX, toleranceMode(INT_MAX)},
+  };
+  for (const auto& [margin, settings] : cases) EXPECT_EQ(renderMargin(settings), margin);
+}
+
+}  // namespace
+}  // namespace Tests

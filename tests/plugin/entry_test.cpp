@@ -1,0 +1,289 @@
+// The built shared library, driven as a host drives it.
+#include <dlfcn.h>
+#include <gmock/gmock.h>
+
+#include <bit>
+#include <climits>
+#include <cmath>
+#include <thread>
+
+#include "runner/engine.h"
+#include "runner/standalone_host.h"
+#include "tests/support/frames.h"
+#include "tests/support/test_host.h"
+
+namespace Tests {
+namespace {
+
+using namespace Oru;
+using enum EntrySelector;
+using Runner::FloatFrame;
+using Runner::Frame;
+
+static_assert(offsetof(HostImage, plane0) == 16 && offsetof(HostImage, grayPlane) == 40 &&
+              offsetof(HostImage, width) == 48 && offsetof(HostImage, height) == 52 &&
+              offsetof(HostImage, floatSamples) == 56);
+static_assert(offsetof(EntryResult, value) == 8 && offsetof(EntryResult, flag) == 12 &&
+              offsetof(EntryResult, errorMessage) == 16 && offsetof(EntryResult, errorCode) == 24);
+
+class Entry : public testing::Test {
+ protected:
+  ~Entry() override {
+    std::free(result.text);
+    std::free(result.errorMessage);
+  }
+
+  ErrorCode call(EntrySelector selector, const HostImage& in, OuterHost& host) {
+    out = {.header = {},
+           .plane0 = &out,
+           .plane1 = {},
+           .plane2 = {},
+           .grayPlane = {},
+           .width = 77,
+           .height = 77,
+           .floatSamples = 7};
+    engine.entry(selector, params.data(), &in, &out, &blur, &result, &host);
+    return result.errorCode;
+  }
+  bool outIsUntouched() const { return out.plane0 == &out && out.width == 77 && out.height == 77; }
+
+  // Calls check(frame) for colour and grey, in bytes and in floats.
+  template <class Check>
+  void forEachKindOfFrame(int width, int height, Check check) {
+    for (const int planes : {3, 1}) {
+      check(patchyFrame(width, height, planes));
+      check(toFloat(patchyFrame(width, height, planes)));
+    }
+  }
+
+  Runner::Engine engine{ORU_LIBRARY};
+  std::array<float, kParamCount> params{};
+  BlurParams blur{0.25f, 3, 7};
+  HostImage out{};
+  EntryResult result{};
+};
+
+TEST_F(Entry, SmallSelectorsTouchOnlyTheirOwnField) {
+  result = {nullptr, 5, 1, strdup("old"), ErrorCode::TextMessage};
+  const auto ask = [&](EntrySelector selector) {
+    engine.entry(selector, nullptr, nullptr, nullptr, &blur, &result, nullptr);
+    EXPECT_EQ(result.errorCode, ErrorCode::None);
+    EXPECT_EQ(result.errorMessage, nullptr);
+    return std::tuple(std::string(result.text ? result.text : ""), int(result.value),
+                      int{result.flag});
+  };
+  for (const std::uint32_t idle : {2U, 3U, 7U, ~0U})
+    EXPECT_EQ(ask(EntrySelector{idle}), std::tuple("", 5, 1));
+  EXPECT_EQ(ask(QueryFlag), std::tuple("", 5, 0));
+  EXPECT_EQ(ask(Margin), std::tuple("", 7, 0));
+  for (int twice = 0; twice < 2; ++twice)
+    EXPECT_EQ(ask(StatusText), std::tuple("Unable to load CUDA.", 7, 0));
+}
+
+TEST_F(Entry, InvalidParametersMeanNoBlur) {
+  TestHost host;
+  const Frame frame = patchyFrame(9, 9, 3);
+  for (const BlurParams invalid : {BlurParams{0, 3, 3}, {NAN, 3, 3}, {1, 0, 3}, {1, 3, 0}}) {
+    blur = invalid;
+    EXPECT_EQ(engine.smooth(frame, blur, host), frame);
+    EXPECT_EQ(toBytes(engine.smooth(toFloat(frame), blur, host)), frame);
+    result.value = 1;
+    call(Margin, toFloat(frame).describe(), host);
+    EXPECT_EQ(result.value, 0U);
+  }
+}
+
+TEST_F(Entry, AnalysisWritesTheRangesThatTheRenderReads) {
+  Frame frame = flatFrame(9, 9, 3, 100);
+  for (int c = 0; c < 3; ++c) frame.planes[c][40] = 136 + 9 * c;
+  blur = {1, 1, 2};
+  TestHost host;
+  params.fill(-1);
+  call(Analyse, toFloat(frame).describe(), host);
+  EXPECT_EQ(params, (std::array<float, kParamCount>{0, 4, 0, 5, 0, 6}));
+  EXPECT_EQ(std::exchange(host.log, {}), "????????????");
+  frame.planes.resize(1);
+  call(Analyse, frame.describe(), host);
+  EXPECT_EQ(params, (std::array<float, kParamCount>{0, 4}));
+
+  // The bright pixel's weight is 4 / hi.
+  params[9] = 8;
+  call(Render, frame.describe(), host);
+  EXPECT_EQ(Frame::take(out, host).planes[0][40], 118);
+  params[1] = 16;
+  host.log.clear();
+  call(Render, toFloat(frame).describe(), host);
+  EXPECT_EQ(toBytes(FloatFrame::take(out, host)).planes[0][40], 109);
+  EXPECT_EQ(host.log, "0?1?????2?");
+  EXPECT_EQ(out.floatSamples, 7);
+}
+
+TEST_F(Entry, TheWorkerCountDoesNotChangeTheResult) {
+  for (const BlurParams setting : {blur, {2, 9, 9}, {1, INT_MAX, INT_MAX - 1}}) {
+    for (const auto& [width, height] : {std::pair{90, 70}, {1, 1}, {3, 2}}) {
+      forEachKindOfFrame(width, height, [&](const auto& frame) {
+        TestHost one;
+        const auto expected = engine.smooth(frame, setting, one);
+        EXPECT_EQ(expected.planes.size(), frame.planes.size());
+        for (const int workers : {-2, 0, 2, 5, 100}) {
+          TestHost host(workers);
+          EXPECT_TRUE(engine.smooth(frame, setting, host) == expected) << workers;
+        }
+      });
+    }
+  }
+}
+
+TEST_F(Entry, ASampleThatIsNotFiniteSpoilsOnlyItself) {
+  TestHost host(2);
+  FloatFrame tame = toFloat(patchyFrame(40, 40, 1));
+  FloatFrame wild = tame;
+  const std::tuple<int, float, float> samples[] = {
+      {0, NAN, 0}, {820, INFINITY, 1}, {1599, -INFINITY, 0}};
+  for (const auto& [index, value, guide] : samples) {
+    wild.planes[0][index] = value;
+    tame.planes[0][index] = guide;
+  }
+  wild = engine.smooth(wild, blur, host);
+  tame = engine.smooth(tame, blur, host);
+  for (const auto& sample : samples)
+    wild.planes[0][std::get<0>(sample)] = tame.planes[0][std::get<0>(sample)];
+  EXPECT_TRUE(wild == tame);
+}
+
+TEST_F(Entry, AnEmptyFrameGivesAnEmptyFrame) {
+  TestHost host(3);
+  for (const std::uint8_t isFloat : {0, 1}) {
+    const HostImage empty{{}, nullptr, nullptr, nullptr, nullptr, ~0U, 0, isFloat};
+    EXPECT_EQ(call(Analyse, empty, host), ErrorCode::None);
+    EXPECT_EQ(call(Render, empty, host), ErrorCode::None);
+    EXPECT_EQ(Frame::take(out, host), (Frame{~0U, 0, {}}));
+  }
+}
+
+TEST_F(Entry, BadArgumentsAreNamed) {
+  TestHost host;
+  const Frame frame = patchyFrame(4, 4, 3);
+  const HostImage in = frame.describe();
+  const auto expectRefusal = [&](const char* name) {
+    EXPECT_EQ(result.errorCode, ErrorCode::EngineException);
+    EXPECT_THAT(result.errorMessage, testing::HasSubstr(name));
+    EXPECT_TRUE(outIsUntouched());
+  };
+  for (const std::uint8_t isFloat : {0, 1}) {
+    for (const EntrySelector selector : {Analyse, Render}) {
+      call(selector, {{}, in.plane0, nullptr, in.plane2, nullptr, 4, 4, isFloat}, host);
+      expectRefusal("plane1");
+      call(selector, {{}, nullptr, nullptr, nullptr, in.plane0, 65536, 32768, isFloat}, host);
+      expectRefusal("too large");
+    }
+  }
+  for (const EntrySelector selector : {Analyse, Render}) {
+    engine.entry(selector, nullptr, &in, &out, &blur, &result, &host);
+    expectRefusal("'params'");
+    engine.entry(selector, params.data(), nullptr, &out, &blur, &result, &host);
+    expectRefusal("'in'");
+    engine.entry(selector, params.data(), &in, &out, &blur, &result, nullptr);
+    expectRefusal("'host'");
+  }
+  engine.entry(Render, params.data(), &in, nullptr, &blur, &result, &host);
+  expectRefusal("'out'");
+  engine.entry(Margin, nullptr, nullptr, nullptr, nullptr, &result, nullptr);
+  expectRefusal("'blur'");
+  engine.entry(Render, params.data(), &in, &out, &blur, nullptr, &host);
+  EXPECT_EQ(host.log, "");
+}
+
+TEST_F(Entry, EachHostStatusBecomesItsCode) {
+  const Frame frame = patchyFrame(4, 4, 1);
+  // The host's status, the entry's code, and whether the message comes along.
+  for (const auto& [status, code, withText] : {std::tuple{1U, 1U, false},
+                                               {2, 0, false},
+                                               {3, 3, true},
+                                               {4, 4, true},
+                                               {5, 5, true},
+                                               {6, 5, true},
+                                               {7, 1, false}}) {
+    TestHost host;
+    host.allocationsUntilFailure = 0;
+    host.allocationFailure = ErrorCode{status};
+    EXPECT_EQ(call(Render, frame.describe(), host), ErrorCode{code});
+    EXPECT_STREQ(result.errorMessage, withText ? "no room" : nullptr);
+    EXPECT_EQ(outIsUntouched(), code != 0);
+  }
+  struct Throwing : TestHost {
+    int workerCount() override { throw 1; }
+  } host;
+  EXPECT_EQ(call(Render, frame.describe(), host), ErrorCode::OtherFailure);
+}
+
+TEST_F(Entry, EachAllocationMayFailAndEachCheckMayStop) {
+  forEachKindOfFrame(12, 50, [&]<class AnyFrame>(const AnyFrame& frame) {
+    for (const int workers : {1, 3}) {
+      TestHost host(workers);
+      const AnyFrame expected = engine.smooth(frame, blur, host);
+      for (int* countdown : {&host.allocationsUntilFailure, &host.checksUntilStop}) {
+        const bool stops = countdown == &host.checksUntilStop;
+        for (const EntrySelector selector : {Analyse, Render}) {
+          for (int turn = 0;; ++turn) {
+            *countdown = turn;
+            params = {};
+            const ErrorCode code = call(selector, frame.describe(), host);
+            if (std::exchange(*countdown, -1) >= 0) break;
+            ASSERT_EQ(code, stops ? ErrorCode::None : ErrorCode::OutOfMemory);
+            ASSERT_EQ(params, decltype(params){});
+            ASSERT_TRUE(stops && selector == Render ? AnyFrame::take(out, host) == AnyFrame{}
+                                                    : outIsUntouched());
+            ASSERT_EQ(host.blocksOnLoan, 0);
+          }
+        }
+        EXPECT_TRUE(AnyFrame::take(out, host) == expected);
+      }
+    }
+  });
+}
+
+// In the platform's ABI a pointer to a virtual function begins with its offset in the table.
+TEST(EntryAbi, TheHostsSlotsAndStatusAreWhereHostsExpectThem) {
+  const auto slotOf = [](auto service) {
+    return std::bit_cast<std::array<std::size_t, 2>>(service)[0] / sizeof(void*);
+  };
+  EXPECT_THAT((std::vector{slotOf(&OuterHost::allocateHandle), slotOf(&OuterHost::handlePointer),
+                           slotOf(&OuterHost::releaseHandle), slotOf(&OuterHost::parallelFor),
+                           slotOf(&OuterHost::workerCount), slotOf(&OuterHost::reservedNotify),
+                           slotOf(&OuterHost::abortCheck), slotOf(&OuterHost::reportProgress)}),
+              testing::ElementsAre(2, 3, 6, 7, 8, 9, 11, 12));
+
+  const TestHost host;
+  const auto address = [](const void* pointer) { return static_cast<const char*>(pointer); };
+  EXPECT_EQ(address(&host.statusMessage) - address(&host), 8);
+  EXPECT_EQ(address(&host.statusCode) - address(&host), 16);
+}
+
+TEST_F(Entry, CallsMayOverlap) {
+  forEachKindOfFrame(80, 60, [&](const auto& frame) {
+    TestHost one;
+    const auto expected = engine.smooth(frame, blur, one);
+    std::vector<std::jthread> callers;
+    for (int workers = 1; workers <= 4; ++workers) {
+      callers.emplace_back([&, workers] {
+        Runner::StandaloneHost host(workers);
+        for (int i = 0; i < 5; ++i) EXPECT_TRUE(engine.smooth(frame, blur, host) == expected);
+      });
+    }
+  });
+}
+
+TEST(EntryLifetime, TheLibraryLoadsAndUnloadsRepeatedly) {
+  Runner::StandaloneHost host(3);  // its threads outlive the library
+  const Frame frame = patchyFrame(80, 60, 3);
+  const auto smooth = [&] { return Runner::Engine(ORU_LIBRARY).smooth(frame, {1, 2, 5}, host); };
+  const Frame expected = smooth();
+  for (int i = 0; i < 20; ++i) {
+    ASSERT_EQ(dlopen(ORU_LIBRARY, RTLD_NOW | RTLD_NOLOAD), nullptr);
+    ASSERT_EQ(smooth(), expected);
+  }
+}
+
+}  // namespace
+}  // namespace Tests

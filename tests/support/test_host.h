@@ -1,0 +1,46 @@
+#pragma once
+
+#include <atomic>
+#include <string>
+
+#include "oru_pellum/oru_pellum.h"
+#include "runner/thread_pool.h"
+
+namespace Tests {
+
+// An OuterHost that logs what it is asked and fails when told to. Every block is fresh from the
+// heap and exactly as large as asked, so that the sanitizers see each slip.
+class TestHost : public Oru::OuterHost {
+ public:
+  explicit TestHost(int workerThreads = 1)
+      : workers(workerThreads), pool(std::min(workerThreads, 4)) {}
+  // Fails the test if a block is still on loan.
+  ~TestHost() override;
+
+  Handle allocateHandle(std::size_t bytes) override;
+  void* handlePointer(Handle handle) override;
+  void releaseHandle(Handle handle) override;
+  void parallelFor(BandCallback callback, void* context, std::uint64_t count) override;
+  int workerCount() override;
+  void abortCheck(Handle handle) override;
+  void reportProgress(Handle handle, int step, int total) override;
+
+  void answer(Oru::ErrorCode code, const char* message = nullptr);
+
+  int workers;
+  std::uint8_t garbage = 0xA5;  // what new memory holds
+
+  // Each counts down, and the call that finds it at 0 fails.
+  int allocationsUntilFailure = -1;
+  int checksUntilStop = -1;  // stop checks and progress reports
+  Oru::ErrorCode allocationFailure = Oru::ErrorCode::OutOfMemory;
+
+  // A digit for a progress step, '?' for a stop check, "[n]" for a run of n bands.
+  std::string log;
+  std::atomic<int> blocksOnLoan = 0;
+
+ private:
+  Runner::ThreadPool pool;
+};
+
+}  // namespace Tests
