@@ -83,8 +83,8 @@ class Suite {
  private:
   using Filter = Oru::Plane (*)(int, const Oru::Plane&, Oru::Bands);
 
-  void addRatio(const std::string& what, const std::string& ours, std::vector<std::string> against,
-                double bar, bool atLeast = false) {
+  void addRatio(const std::string& what, const std::string& ours,
+                const std::vector<std::string>& against, double bar, bool atLeast = false) {
     rows.emplace_back([=, this] {
       double yardstick = 0;
       for (const std::string& name : against) yardstick += board.milliseconds(name);

@@ -1,4 +1,6 @@
 // pellum-gallery: renders the looks through the engine's own interface.
+#include <iostream>
+
 #include "examples/effect_job.h"
 #include "examples/looks.h"
 #include "examples/sample_picture.h"
@@ -14,6 +16,17 @@ struct Options {
   std::optional<std::string> input;
   std::string output;
 };
+
+void describe(CLI::App& app, Options& options) {
+  app.description("Renders each look into DIR/NAME.png.");
+  app.add_option("--look", options.look, "Only this look")->type_name("NAME");
+  Runner::addWorkersOption(app, options.workers);
+  app.add_option("--input", options.input, "The picture; the sample by default")
+      ->type_name("IN.png");
+  app.add_option("--output", options.output, "The folder to write to")
+      ->type_name("DIR")
+      ->required();
+}
 
 int run(const Options& options) {
   const std::span<const Look> chosen =
@@ -41,13 +54,7 @@ int run(const Options& options) {
 
 int main(int argc, char** argv) {
   Examples::Options options;
-  CLI::App app("Renders each look into DIR/NAME.png.", "pellum-gallery");
-  app.add_option("--look", options.look, "Only this look")->type_name("NAME");
-  Runner::addWorkersOption(app, options.workers);
-  app.add_option("--input", options.input, "The picture; the sample by default")
-      ->type_name("IN.png");
-  app.add_option("--output", options.output, "The folder to write to")
-      ->type_name("DIR")
-      ->required();
-  return Runner::runProgram(app, argc, argv, [&] { return Examples::run(options); });
+  return Runner::runProgram(
+      "pellum-gallery", argc, argv, [&](CLI::App& app) { describe(app, options); },
+      [&] { return run(options); });
 }

@@ -5,9 +5,11 @@
 
 int main(int argc, char** argv) {
   std::string output;
-  CLI::App app("Draws the sample picture.", "pellum-sample");
-  app.add_option("OUT.png", output, "The picture to write")->required();
-  return Runner::runProgram(app, argc, argv, [&] {
+  const auto describe = [&](CLI::App& app) {
+    app.description("Draws the sample picture.");
+    app.add_option("OUT.png", output, "The picture to write")->required();
+  };
+  return Runner::runProgram("pellum-sample", argc, argv, describe, [&] {
     Runner::writePng({Examples::drawSamplePicture()}, output);
     return 0;
   });

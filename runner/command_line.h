@@ -2,8 +2,8 @@
 #pragma once
 
 #include <CLI/CLI.hpp>
+#include <cstdio>
 #include <exception>
-#include <iostream>
 #include <new>
 
 #include "runner/standalone_host.h"
@@ -17,18 +17,23 @@ inline void addWorkersOption(CLI::App& app, int& workers) {
       ->capture_default_str();
 }
 
-// Parses the command line and returns the exit status of run(). A failure is one line.
-template <class Run>
-int runProgram(CLI::App& app, int argc, char** argv, Run run) {
-  const auto complain = [&](const char* text, int status) {
-    std::cerr << app.get_name() << ": " << text << '\n';
+// The whole of a program's main: describe(app) adds the options, and run() returns the exit status
+// once they are parsed. A failure is one line.
+template <class Describe, class Run>
+int runProgram(const char* name, int argc, char** argv, Describe describe, Run run) noexcept {
+  const auto complain = [name](const char* text, int status) {
+    std::fprintf(stderr, "%s: %s\n", name, text);
     return status;
   };
   try {
-    app.parse(argc, argv);
+    CLI::App app("", name);
+    describe(app);
+    try {
+      app.parse(argc, argv);
+    } catch (const CLI::Success& help) {
+      return app.exit(help);
+    }
     return run();
-  } catch (const CLI::Success& help) {
-    return app.exit(help);
   } catch (const CLI::ParseError& error) {
     return complain(error.what(), 2);
   } catch (const std::bad_alloc&) {

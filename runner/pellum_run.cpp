@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <csignal>
+#include <iostream>
 #include <limits>
 
 #include "runner/command_line.h"
@@ -21,6 +22,24 @@ struct Options {
   std::string input;
   std::string output;
 };
+
+void describe(CLI::App& app, Options& options) {
+  const CLI::Range anyRadius(1, std::numeric_limits<int>::max());
+  app.description("Smooths the flat areas of a picture and keeps its detail.");
+  app.add_option("--strength", options.blur.strength, "More smooths more; 0 is off")
+      ->capture_default_str();
+  app.add_option("--radius", options.blur.radius, "Radius in which detail is looked for")
+      ->check(anyRadius)
+      ->capture_default_str();
+  app.add_option("--smooth-radius", options.blur.smoothRadius,
+                 "Radius of the median that flat areas take")
+      ->check(anyRadius)
+      ->capture_default_str();
+  addWorkersOption(app, options.workers);
+  app.add_flag("--float", options.useFloat, "Work in float samples, each colour plane by itself");
+  app.add_option("IN.png", options.input, "The picture to read")->required();
+  app.add_option("OUT.png", options.output, "The picture to write")->required();
+}
 
 // While it lives, Ctrl-C stops the engine through the host, and a terminal shows the progress.
 class Console {
@@ -60,17 +79,19 @@ int run(const Options& options, const char* program) {
   const Engine engine(libraryBeside(program));
   Picture picture = readPng(options.input);
   StandaloneHost host(options.workers);
+  std::vector<std::uint8_t> file;
   {
     const Console console(host);
     picture.frame = options.useFloat
                         ? toBytes(engine.smooth(toFloat(picture.frame), options.blur, host))
                         : engine.smooth(picture.frame, options.blur, host);
+    if (!host.stopRequested()) file = encodePng(picture);
   }
   if (host.stopRequested()) {
     std::cerr << "pellum-run: stopped; nothing was written\n";
     return kStoppedStatus;
   }
-  writePng(picture, options.output);
+  writeFile(file, options.output);
   return 0;
 }
 
@@ -79,20 +100,7 @@ int run(const Options& options, const char* program) {
 
 int main(int argc, char** argv) {
   Runner::Options options;
-  const CLI::Range anyRadius(1, std::numeric_limits<int>::max());
-  CLI::App app("Smooths the flat areas of a picture and keeps its detail.", "pellum-run");
-  app.add_option("--strength", options.blur.strength, "More smooths more; 0 is off")
-      ->capture_default_str();
-  app.add_option("--radius", options.blur.radius, "Radius in which detail is looked for")
-      ->check(anyRadius)
-      ->capture_default_str();
-  app.add_option("--smooth-radius", options.blur.smoothRadius,
-                 "Radius of the median that flat areas take")
-      ->check(anyRadius)
-      ->capture_default_str();
-  Runner::addWorkersOption(app, options.workers);
-  app.add_flag("--float", options.useFloat, "Work in float samples, each colour plane by itself");
-  app.add_option("IN.png", options.input, "The picture to read")->required();
-  app.add_option("OUT.png", options.output, "The picture to write")->required();
-  return Runner::runProgram(app, argc, argv, [&] { return Runner::run(options, argv[0]); });
+  return Runner::runProgram(
+      "pellum-run", argc, argv, [&](CLI::App& app) { describe(app, options); },
+      [&] { return run(options, argv[0]); });
 }

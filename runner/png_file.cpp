@@ -76,27 +76,6 @@ class Decoder {
   png_infop info;
 };
 
-std::vector<png_byte> encode(const Picture& picture, const fs::path& path) {
-  const auto channels = channelsOf(picture);
-  std::vector<png_byte> pixels;
-  for (std::size_t i = 0; i < picture.frame.planes[0].size(); ++i) {
-    for (const std::uint8_t* channel : channels) pixels.push_back(channel[i]);
-  }
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  image.width = picture.frame.width;
-  image.height = picture.frame.height;
-  image.format = (picture.frame.planes.size() == 3 ? PNG_FORMAT_FLAG_COLOR : 0) |
-                 (picture.alpha.empty() ? 0 : PNG_FORMAT_FLAG_ALPHA);
-  png_alloc_size_t size = PNG_IMAGE_PNG_SIZE_MAX(image);
-  std::vector<png_byte> bytes(size);
-  if (png_image_write_to_memory(&image, bytes.data(), &size, 0, pixels.data(), 0, nullptr) == 0) {
-    fail("write", path, image.message);
-  }
-  bytes.resize(size);
-  return bytes;
-}
-
 // Sets errno when it fails.
 bool writeAll(const std::vector<png_byte>& bytes, const fs::path& path, const char* mode) {
   File file(std::fopen(path.c_str(), mode), std::fclose);
@@ -138,8 +117,28 @@ Picture readPng(const fs::path& path) {
   return decoder.picture();
 }
 
-void writePng(const Picture& picture, const fs::path& path) {
-  const std::vector<png_byte> bytes = encode(picture, path);
+std::vector<png_byte> encodePng(const Picture& picture) {
+  const auto channels = channelsOf(picture);
+  std::vector<png_byte> pixels;
+  for (std::size_t i = 0; i < picture.frame.planes[0].size(); ++i) {
+    for (const std::uint8_t* channel : channels) pixels.push_back(channel[i]);
+  }
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = picture.frame.width;
+  image.height = picture.frame.height;
+  image.format = (picture.frame.planes.size() == 3 ? PNG_FORMAT_FLAG_COLOR : 0) |
+                 (picture.alpha.empty() ? 0 : PNG_FORMAT_FLAG_ALPHA);
+  png_alloc_size_t size = PNG_IMAGE_PNG_SIZE_MAX(image);
+  std::vector<png_byte> bytes(size);
+  if (png_image_write_to_memory(&image, bytes.data(), &size, 0, pixels.data(), 0, nullptr) == 0) {
+    throw std::runtime_error(std::string("cannot encode the picture: ") + image.message);
+  }
+  bytes.resize(size);
+  return bytes;
+}
+
+void writeFile(const std::vector<png_byte>& bytes, const fs::path& path) {
   std::error_code ignored;
   const fs::file_status old = fs::status(path, ignored);
   // A device or a pipe must not be replaced.

@@ -1,4 +1,4 @@
-// PNG files in and out. A failure is a std::runtime_error whose text names the file.
+// PNG files in and out. A failure is a std::runtime_error that says what went wrong.
 #pragma once
 
 #include <filesystem>
@@ -15,7 +15,13 @@ struct Picture {
 // Palettes are expanded and every depth becomes 8 bits; samples are otherwise as stored.
 Picture readPng(const std::filesystem::path& path);
 
+std::vector<std::uint8_t> encodePng(const Picture& picture);
+
 // An existing file is replaced only by a complete new one.
-void writePng(const Picture& picture, const std::filesystem::path& path);
+void writeFile(const std::vector<std::uint8_t>& bytes, const std::filesystem::path& path);
+
+inline void writePng(const Picture& picture, const std::filesystem::path& path) {
+  writeFile(encodePng(picture), path);
+}
 
 }  // namespace Runner

@@ -13,11 +13,11 @@ as_root() {
 # install_missing PACKAGE...: on a system without apt, they are the user's to provide.
 install_missing() {
   command -v apt-get >/dev/null || return 0
-  local package missing=()
+  local package name missing=()
   for package in "$@"; do
     # A bare name would also match the package of another architecture.
-    dpkg-query -W -f '${Package}:${Architecture} ${db:Status-Status}\n' "$package" 2>/dev/null |
-      grep -qE "^($package|$package:(all|$(dpkg --print-architecture))) installed" ||
+    [[ $package == *:* ]] && name=$package || name=$package:$(dpkg --print-architecture)
+    [[ $(dpkg-query -W -f '${db:Status-Status}\n' "$name" "$package:all" 2>/dev/null) == installed ]] ||
       missing+=("$package")
   done
   ((${#missing[@]} > 0)) || return 0

@@ -11,17 +11,16 @@ namespace Oru {
 class BitMask {
  public:
   using Word = std::uint64_t;
-  // The neighbours of a word's pixels, clockwise.
-  enum Neighbour { NW, N, NE, E, SE, S, SW, W };
+  // The neighbours of a word's pixels, clockwise from the upper left.
   using Ring = std::array<Word, 8>;
 
   explicit BitMask(const Plane& plane);
   Plane toPlane() const;
 
-  // Sets the pixels that `match`, a function from Ring to Word, picks. All are judged on the mask
+  // Sets the pixels that `match` picks. All are judged on the mask
   // as it was before; the first and last rows and columns never change.
-  template <class Match>
-  void setWhere(Match match) {
+  template <Word (*match)(const Ring&)>
+  void setWhere() {
     if (rows < 3) return;
     const std::ptrdiff_t first = kGuard + stride;
     forEachIndex((rows - 2) * stride,

@@ -12,7 +12,7 @@ namespace {
 // The prefix sums may wrap: their differences are exact as long as a window's sum fits.
 template <class Sum>
 void boxMeanRows(const BandParams& params, Rows rows) {
-  const auto [height, width] = extentOf(params.src);
+  const int width = params.src.cols();
   const std::ptrdiff_t reach = std::min(params.radius, width);
   std::vector<Sum> columnSums(width);
   std::vector<Sum> prefix(width + 2 * reach + 1);  // flat beyond both ends of the row
@@ -36,7 +36,7 @@ void boxMeanRows(const BandParams& params, Rows rows) {
     });
   };
   slideDown(
-      rows, params.radius, height, [&](int y) { accumulate(y, std::plus<Sum>()); },
+      rows, params.radius, params.src.rows(), [&](int y) { accumulate(y, std::plus<Sum>()); },
       [&](int y) { accumulate(y, std::minus<Sum>()); }, answer);
 }
 

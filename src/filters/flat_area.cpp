@@ -9,16 +9,17 @@ namespace {
 
 using Ring = BitMask::Ring;
 using Word = BitMask::Word;
-using enum BitMask::Neighbour;
+
+enum Neighbour { NW, N, NE, E, SE, S, SW, W };  // positions in a Ring
 
 constexpr std::int64_t kUntilStable = std::numeric_limits<std::int64_t>::max();
 
 // Three neighbours in a row are set, from kFirst on, and the three opposite are clear.
 template <int kFirst>
-constexpr auto linePattern = [](const Ring& ring) {
+Word linePattern(const Ring& ring) {
   const auto at = [&](int step) { return ring[(kFirst + step) % 8]; };
   return at(0) & at(1) & at(2) & ~(at(4) | at(5) | at(6));
-};
+}
 
 // All neighbours are set but for two next to each other. NE with E is no such pair: there are
 // seven.
@@ -30,14 +31,16 @@ Word fillPatterns(const Ring& ring) {
   return allBut(NW) | allBut(N) | allBut(E) | allBut(SE) | allBut(S) | allBut(SW) | allBut(W);
 }
 
+Word lastLineOrFillPatterns(const Ring& ring) { return linePattern<W>(ring) | fillPatterns(ring); }
+
 // At most one of the four edge neighbours is clear.
-constexpr auto lineEnd = [](const Ring& ring) {
+Word lineEnd(const Ring& ring) {
   return (ring[N] & ring[S] & (ring[W] | ring[E])) | (ring[W] & ring[E] & (ring[N] | ring[S]));
-};
+}
 
 template <int... kFirst>
 void applyLinePatterns(BitMask& mask) {
-  (mask.setWhere(linePattern<kFirst>), ...);
+  (mask.setWhere<linePattern<kFirst>>(), ...);
 }
 
 Plane seedFlatPixels(int tolerance, const Plane& plane) {
@@ -50,7 +53,7 @@ Plane seedFlatPixels(int tolerance, const Plane& plane) {
 Plane growFlatAreas(const Plane& seed) {
   BitMask mask(seed);
   mask.repeat(kUntilStable, [&] { applyLinePatterns<NW, N, NE, E, SE, S, SW, W>(mask); });
-  mask.repeat(kUntilStable, [&] { mask.setWhere(lineEnd); });
+  mask.repeat(kUntilStable, [&] { mask.setWhere<lineEnd>(); });
   return mask.toPlane();
 }
 
@@ -91,7 +94,7 @@ Plane thinAreas(int thinPasses, const Plane& lines) {
   BitMask mask(lines);
   mask.repeat(thinPasses - 1, [&] {
     applyLinePatterns<NW, N, NE, E, SE, S, SW>(mask);
-    mask.setWhere([](const Ring& ring) { return linePattern<W>(ring) | fillPatterns(ring); });
+    mask.setWhere<lastLineOrFillPatterns>();
   });
   return mask.toPlane();
 }

@@ -11,6 +11,10 @@ auto pairSumDivF32Eval(const auto& x, const auto& y, float n) { return (x + y) /
 auto tripleSumDivF32Eval(const auto& x, const auto& y, const auto& z, float n) {
   return ((x + y) + z) / n;
 }
+auto weightedTripleSumDivF32Eval(const auto& x, const auto& y, const auto& z, float k, float n) {
+  return tripleSumDivF32Eval(k * y, x, z, n);
+}
+float weightedPairSumDivF32Eval1D(float x, float y, float k, float n) { return (k * y + x) / n; }
 
 struct BoxTaps {
   static auto inner(const auto& before, const auto& centre, const auto& after) {
@@ -21,9 +25,11 @@ struct BoxTaps {
 
 struct BinomialTaps {
   static auto inner(const auto& before, const auto& centre, const auto& after) {
-    return tripleSumDivF32Eval(2.0f * centre, before, after, 4);
+    return weightedTripleSumDivF32Eval(before, centre, after, 2, 4);
   }
-  static float border(float edge, float next) { return pairSumDivF32Eval(2.0f * edge, next, 3); }
+  static float border(float edge, float next) {
+    return weightedPairSumDivF32Eval1D(next, edge, 2, 3);
+  }
 };
 
 struct NeighbourTaps {

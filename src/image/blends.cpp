@@ -20,6 +20,10 @@ auto softLightMixF32Eval(const auto& a, const auto& b) {
   return ((kWhite - a) * productF32Eval(a, b) + a * screenF32Eval(a, b)) / kWhite;
 }
 
+auto softLightMixU8Eval(const auto& a, const auto& b) {
+  return softLightMixF32Eval(toF32Eval(a), toF32Eval(b));
+}
+
 auto maskMixU8Eval(const auto& a, const auto& unitMask, float k) {
   return roundToU8Eval(weightMixF32Eval(k, unitMask, a));
 }
@@ -48,7 +52,7 @@ FloatPlane softLightPlanesF(const FloatPlane& a, const FloatPlane& b) {
 }
 
 Plane softLightPlanes8(const Plane& a, const Plane& b) {
-  return roundToU8Eval(softLightMixF32Eval(toF32Eval(a), toF32Eval(b)));
+  return roundToU8Eval(softLightMixU8Eval(a, b));
 }
 
 FloatPlane multiplyPlanesF(const FloatPlane& a, const FloatPlane& b) {

@@ -135,8 +135,14 @@ auto selectAboveU8Eval(const auto& a, int k, const auto& x, const auto& y) {
   return selectU8Eval(a > k, x, y);
 }
 
+auto selectGreaterU8Eval(const auto& a, const auto& b, int k) { return selectU8Eval(a > b, k, b); }
+
 // 255 above t, 0 elsewhere.
 auto thresholdU8Eval(const auto& a, float t) { return selectU8Eval(toF32Eval(a) > t, 255, 0); }
+
+auto absDiffIntU8Eval(const auto& a, int c) {
+  return perElement([](int v) { return static_cast<std::uint8_t>(std::abs(v)); }, a - c);
+}
 
 // The distance from c, rounded.
 auto absDiffU8Eval(const auto& a, float c) {

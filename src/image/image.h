@@ -46,7 +46,8 @@ class ImageRecord {
   }
 
   ImageRecord(Mode imageMode, PlaneType only)
-      : ImageRecord(imageMode, makePlanes(imageMode, [&](int) { return std::move(only); })) {}
+      : ImageRecord(imageMode,
+                    makePlanes(imageMode, [&](int) { return std::exchange(only, {}); })) {}
 
   // The one exception to ownership: an image over planes that stay somebody else's.
   static Self viewOf(Mode imageMode, std::vector<PlaneType> given) {
@@ -76,8 +77,8 @@ class ImageRecord {
 
  private:
   static std::vector<PlaneType> makePlanes(Mode imageMode, auto make) {
-    std::vector<PlaneType> made;
-    for (int b = 0; b < bandCount(imageMode); ++b) made.push_back(make(b));
+    std::vector<PlaneType> made(bandCount(imageMode));
+    for (int b = 0; b < std::ssize(made); ++b) made[b] = make(b);
     return made;
   }
 
@@ -155,8 +156,8 @@ Image imageOfChannels(std::vector<Plane> channels);
 // The image of makeChannel(0) to makeChannel(count - 1), each a Plane or a formula.
 template <class MakeChannel>
 Image imageOfChannels(std::size_t count, MakeChannel makeChannel) {
-  std::vector<Plane> channels;
-  for (std::size_t c = 0; c < count; ++c) channels.push_back(makeChannel(c));
+  std::vector<Plane> channels(count);
+  for (std::size_t c = 0; c < count; ++c) channels[c] = makeChannel(c);
   return imageOfChannels(std::move(channels));
 }
 

@@ -32,7 +32,7 @@ void warpBilinear(const Plane& source, Plane& target, const AffineCoefficients& 
       const AxisPosition row((toF32Eval(x) * a[4] + a[3]) + toF32Eval(y) * a[5], rows);
       const int left = std::clamp(column.index, 0, cols - 1);
       const int top = std::clamp(row.index, 0, rows - 1);
-      corner[x] = column.inside & row.inside ? top * cols + left : -1;
+      corner[x] = (column.inside & row.inside) ? top * cols + left : -1;
       stepRight[x] = std::min(column.index + 1, cols - 1) - left;
       stepDown[x] = (std::min(row.index + 1, rows - 1) - top) * cols;
       fx[x] = column.fraction;

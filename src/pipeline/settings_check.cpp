@@ -19,7 +19,7 @@ struct Fields {
     if (!holds) throw Exception(std::string(block) + (*block ? "." : "") + field + " must " + rule);
   }
   void atLeast(int least, int value, const char* field) const {
-    require(value >= least, field, "be at least " + std::to_string(least));
+    require(value >= least, field, std::string("be at least ").append(std::to_string(least)));
   }
   void number(float value, const char* field) const {
     require(!std::isnan(value), field, "be a number");

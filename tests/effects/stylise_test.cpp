@@ -61,9 +61,9 @@ TEST_F(Stylise, SteepGammaCurvesKeepWhite) {
 TEST_F(Stylise, LevelTables) {
   const PosterizeTables tables =
       measurePosterizeTables({2, 2, 0.5f, 0, 0, 1}, Image("L", planeOf(1, {100, 110, 120, 130})));
-  EXPECT_EQ(tables.equalPopulation.thresholds, Bytes{110});
-  EXPECT_EQ(tables.equalPopulation.values, (Bytes{105, 125}));
-  EXPECT_EQ(tables.even.values, (Bytes{110, 130}));
+  EXPECT_EQ(tables.equalPopulationThresholds, Bytes{110});
+  EXPECT_EQ(tables.equalPopulationValues, (Bytes{105, 125}));
+  EXPECT_EQ(tables.evenValues, (Bytes{110, 130}));
   EXPECT_EQ(std::pair(tables.contrastLo, tables.contrastHi), std::pair(108, 128));
   EXPECT_EQ(evenTable({}, 82, Spacing::ByDivision).thresholds[40], 128);
   EXPECT_EQ(evenTable({}, 82, Spacing::ByReciprocal).thresholds[40], 127);
@@ -71,12 +71,13 @@ TEST_F(Stylise, LevelTables) {
   const LevelTable sparse = evenTable(histogramOf(planeOf(1, {100})), 4, Spacing::ByDivision);
   EXPECT_EQ(sparse.values, (Bytes{0, 100, 0, 0}));
   Plane moved = planeOf(1, {20, 70, 150, 250});
-  applyLevelTable(moved, sparse);
+  applyLevelTable(moved, sparse.thresholds, sparse.values);
   EXPECT_EQ(bytesOf(moved), (Bytes{0, 100, 160, 223}));
-  EXPECT_THROW(applyLevelTable(moved, {}), Exception);
+  EXPECT_THROW(applyLevelTable(moved, {}, {}), Exception);
 
   Plane levels = allLevels();
-  applyLevelTable(levels, evenTable(histogramOf(levels), INT_MAX, Spacing::ByReciprocal));
+  const LevelTable finest = evenTable(histogramOf(levels), INT_MAX, Spacing::ByReciprocal);
+  applyLevelTable(levels, finest.thresholds, finest.values);
   EXPECT_TRUE(same(levels, allLevels()));
 }
 

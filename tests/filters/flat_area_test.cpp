@@ -1,5 +1,7 @@
 #include "filters/flat_area.h"
 
+#include <functional>
+
 #include "filters/bit_mask.h"
 #include "tests/support/planes.h"
 
@@ -7,6 +9,15 @@ namespace Tests {
 namespace {
 
 using FlatArea = WithHost;
+
+template <int kPosition>
+BitMask::Word neighbour(const BitMask::Ring& ring) {
+  return ring[kPosition];
+}
+
+template <int... kPosition>
+constexpr std::array kCopyEach{std::mem_fn(&BitMask::setWhere<neighbour<kPosition>>)...};
+constexpr auto kCopyNeighbour = kCopyEach<0, 1, 2, 3, 4, 5, 6, 7>;
 
 TEST_F(FlatArea, BitMaskSeesEachNeighbourAcrossWords) {
   constexpr int kRing[8][2] = {{-1, -1}, {-1, 0}, {-1, 1}, {0, 1},
@@ -21,7 +32,7 @@ TEST_F(FlatArea, BitMaskSeesEachNeighbourAcrossWords) {
       });
       onEveryTarget([&] {
         BitMask mask(plane);
-        mask.setWhere([k](const BitMask::Ring& ring) { return ring[k]; });
+        kCopyNeighbour[k](mask);
         EXPECT_TRUE(same(mask.toPlane(), expected));
       });
     }

@@ -18,6 +18,7 @@ struct Case {
   Extent extent;
   std::vector<int> radii;
   int checkEvery = 1;  // definitions of large windows are slow
+  bool nearlyWhite = false;
 };
 
 const Case kCases[] = {
@@ -29,7 +30,7 @@ const Case kCases[] = {
     {{7, 12}, {0, 1, 2, 3, 4, 6, 8, 11, INT_MAX}},
     {{24, 93}, {0, 1, 2, 3, 4, 5, 7, 8, 10, 11}},  // wide enough for the tap kernels
     {{10, 1700}, {4}, 7},                          // several tiles
-    {{270, 265}, {127, 130}, 251},                 // the limits of the narrow counters
+    {{270, 265}, {127, 130}, 251, true},           // the limits of the narrow counters
     {{2, 1500}, {600, INT_MAX}, 13},               // too flat for column tallies
     {{66000, 1}, {40000}, 997},                    // too tall for them
 };
@@ -40,7 +41,7 @@ Values within(Values values, int centre, int threshold) {
 }
 
 int meanOf(const Values& values) {
-  return values.empty() ? 0 : static_cast<int>(meanDistance(values, 0) + 0.5f);
+  return values.empty() ? 0 : static_cast<int>(std::floor(meanDistance(values, 0) + 0.5f));
 }
 
 int modeOf(const Values& values) {
@@ -57,8 +58,7 @@ class WindowFilters : public WithHost {
     for (const Case& c : kCases) {
       data = patchyPlane(c.extent, 1);
       ref = patchyPlane(c.extent, 10);
-      if (c.checkEvery == 251)
-        std::fill_n(data.data(), data.area() - 300, 255);  // fills the counters
+      if (c.nearlyWhite) std::fill_n(data.data(), data.area() - 300, 255);  // fills the counters
       floats = planeOf<float>(
           c.extent, [&](int y, int x) { return data(y, x) + (ref(y, x) % 16 - 7) / 16.1; });
       for (const int radius : c.radii) {

@@ -16,11 +16,10 @@ class Soundness : public WithHost {
   // Makes an attempt with `countdown` at 0, 1, 2, ... until one gets through without using it up.
   template <class Attempt>
   void failEachInTurn(int TestHost::*countdown, Attempt attempt) {
-    const Frame original = patchyFrame(12, 30, 3);
+    const Frame frame = patchyFrame(12, 30, 3);
     for (const Examples::Look& look : Examples::looks()) {
       for (const int workers : {1, 3}) {
         SCOPED_TRACE(std::string(look.name) + " on " + std::to_string(workers));
-        const Frame frame = original;
         TestHost outer(workers);
         EffectJob job(look.settings, frame, outer);
         const Frame expected = job.analyseAndRender();
@@ -33,7 +32,7 @@ class Soundness : public WithHost {
             ASSERT_EQ(job.analyseAndRender(), expected);
           }
         }
-        ASSERT_EQ(frame, original);
+        ASSERT_EQ(frame, patchyFrame(12, 30, 3));
       }
     }
   }

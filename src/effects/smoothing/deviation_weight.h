@@ -25,7 +25,8 @@ auto safeWeightMixEval(const auto& smooth, const auto& weight, const auto& input
   const auto rule = [](float from, float w, float to, float plus) {
     const float blend = weightMixF32Eval(from, w, to) + plus;
     const float limited = weightMixF32Eval(from, saturate(w, 1.0f), to) + plus;
-    return (blend >= 0.0f) & (blend <= kWhite + plus) ? blend : limited;
+    const bool isLevel = (blend >= 0.0f) & (blend <= kWhite + plus);
+    return isLevel ? blend : limited;
   };
   return perElement(rule, smooth, weight, input, offset);
 }

@@ -17,31 +17,34 @@ void gammaBandWorker(const GammaBandParams& params, Rows rows) {
   lookUp(params.table, params.src.band(rows).samples(), params.dst.row(rows.first));
 }
 
-// A value that is not finite, as at black under a negative exponent, becomes 0.
+// Rounds. A value that is not finite, as at black under a negative exponent, becomes 0.
 template <class Real>
-Plane roundedTable(Real g, Real divisor) {
-  Plane table(1, kLevelCount);
-  for (int level = 0; level < kLevelCount; ++level) {
-    const Real y = gammaCurve(static_cast<Real>(level), g, divisor) + Real{0.5};
-    table(0, level) = std::isfinite(y) ? static_cast<std::uint8_t>(std::min(y, Real{255})) : 0;
-  }
-  return table;
+auto roundedGammaEval(const Plane& plane, Real g, Real divisor) {
+  const auto rule = [](Real x, Real exponent, Real d) -> std::uint8_t {
+    const Real y = gammaCurve(x, exponent, d) + Real{0.5};
+    return std::isfinite(y) ? static_cast<std::uint8_t>(std::min(y, Real{255})) : 0;
+  };
+  return perElement(rule, plane, g, divisor);
+}
+
+constexpr auto gammaU8Eval = roundedGammaEval<float>;
+constexpr auto gammaU8DoubleEval = roundedGammaEval<double>;
+
+auto gammaF32Eval(const Plane& plane, float g, float divisor) {
+  return perElement([](float x, float exponent, float d) { return gammaCurve(x, exponent, d); },
+                    plane, g, divisor);
 }
 
 }  // namespace
 
-FloatPlane gammaF32Table(float g) {
-  const Plane levels = allLevels();
-  return perElement(
-      [](float x, float exponent, float divisor) { return gammaCurve(x, exponent, divisor); },
-      levels, g, std::pow(kWhite, g));
-}
+FloatPlane gammaF32Table(float g) { return gammaF32Eval(allLevels(), g, std::pow(kWhite, g)); }
 
-Plane gammaDoubleTable(double g) { return roundedTable(g, std::pow(255.0, g)); }
+Plane gammaDoubleTable(double g) { return gammaU8DoubleEval(allLevels(), g, std::pow(255.0, g)); }
 
 Plane gammaSingleTable(float g, Bands bands) {
   const float divisor = std::pow(kWhite, g);
-  return bands.count == 1 ? roundedTable<float>(g, divisor) : roundedTable<double>(g, divisor);
+  if (bands.count == 1) return gammaU8Eval(allLevels(), g, divisor);
+  return gammaU8DoubleEval(allLevels(), g, divisor);
 }
 
 Image gammaMap(const Plane& table, const Image& image, Bands bands) {

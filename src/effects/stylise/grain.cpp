@@ -45,7 +45,7 @@ void ditherRow(std::uint8_t* samples, int count, std::uint32_t position) {
     const int run = std::min(count, static_cast<int>(256 - lowByte));
     forEachIndex(run, [=, state = feedHighBytes(position)](auto i) {
       const auto hash = static_cast<std::uint8_t>(feed(state, lowByte + i));
-      samples[i] = selectU8Eval(hash > samples[i], 0, samples[i]);
+      samples[i] = selectGreaterU8Eval(hash, samples[i], 0);
     });
     samples += run;
     position += run;

@@ -12,7 +12,7 @@ namespace {
 constexpr auto adaptiveThreshold = [](float value, float smooth, float level, float gain) {
   const bool lighter = smooth > level;
   const float pull = (level - smooth) * gain * 127.5f / (lighter ? kWhite - level : level);
-  const float threshold = lighter | (smooth < level) ? smooth + pull : smooth;
+  const float threshold = (lighter | (smooth < level)) ? smooth + pull : smooth;
   const bool paper = (value > threshold) | (lighter & (value == threshold));
   return static_cast<std::uint8_t>(paper ? 255 : 0);
 };

@@ -18,12 +18,16 @@ constexpr auto firstShare = [](int first, int second, int base) {
   return total == 0 ? 1.0f : toF32Eval(departure) / toF32Eval(total);
 };
 
+void threeWayMergePlane(Plane first, const Plane& second, const FloatPlane& share) {
+  first.assign(roundToU8Eval(weightMixF32Eval(second, share, first)));
+}
+
 void threeWayMergeBandWorker(const MergeBandParams& params, Rows rows) {
   const FloatPlane share = perElement(firstShare, params.keyFirst.band(rows),
                                       params.keySecond.band(rows), params.keyBase.band(rows));
   for (std::size_t c = 0; c < params.first.channels().size(); ++c) {
-    Plane first = params.first.planes[c].band(rows);
-    first.assign(roundToU8Eval(weightMixF32Eval(params.second.planes[c].band(rows), share, first)));
+    threeWayMergePlane(params.first.planes[c].band(rows), params.second.planes[c].band(rows),
+                       share);
   }
 }
 

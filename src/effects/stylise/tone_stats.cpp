@@ -20,7 +20,7 @@ bool isRedDominant(int red, int green, int blue) {
 
 ToneStats statsAbout(int centre, const Histogram& histogram) {
   return {toF32Eval(centre),
-          meanOver(histogram, [=](int level) { return std::abs(level - centre); })};
+          meanOver(histogram, [=](int level) { return absDiffIntU8Eval(level, centre); })};
 }
 
 }  // namespace

@@ -62,18 +62,18 @@ LevelTable evenTable(const Histogram& histogram, int levels, Spacing spacing) {
   return withMeans(histogram, std::move(thresholds));
 }
 
-void applyLevelTable(Plane& plane, const LevelTable& table) {
-  if (table.values.size() != table.thresholds.size() + 1) {
+void applyLevelTable(Plane& plane, const std::vector<int>& thresholds,
+                     const std::vector<int>& values) {
+  if (values.size() != thresholds.size() + 1) {
     throw Exception("the posterize tables were not measured with these settings");
   }
   Plane byLevel(1, kLevelCount);
   std::size_t interval = 0;
   for (int level = 0; level < kLevelCount; ++level) {
-    while (level > highestOf(table.thresholds, interval)) ++interval;
-    const int middle =
-        (lowestOf(table.thresholds, interval) + highestOf(table.thresholds, interval)) / 2;
-    const bool wasEmpty = interval > 0 && table.values[interval] == 0;
-    byLevel(0, level) = static_cast<std::uint8_t>(wasEmpty ? middle : table.values[interval]);
+    while (level > highestOf(thresholds, interval)) ++interval;
+    const int middle = (lowestOf(thresholds, interval) + highestOf(thresholds, interval)) / 2;
+    const bool wasEmpty = interval > 0 && values[interval] == 0;
+    byLevel(0, level) = static_cast<std::uint8_t>(wasEmpty ? middle : values[interval]);
   }
   lookUp(byLevel, plane.samples(), plane.data());
 }

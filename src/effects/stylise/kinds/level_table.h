@@ -21,6 +21,7 @@ enum class Spacing { ByDivision, ByReciprocal };
 LevelTable evenTable(const Histogram& histogram, int levels, Spacing spacing);
 
 // A sample in an interval that was empty when the table was made takes the middle of the interval.
-void applyLevelTable(Plane& plane, const LevelTable& table);
+void applyLevelTable(Plane& plane, const std::vector<int>& thresholds,
+                     const std::vector<int>& values);
 
 }  // namespace Oru

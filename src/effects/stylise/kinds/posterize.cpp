@@ -15,14 +15,12 @@ constexpr int kEdgeRadius = 1;
 
 // What the tables make of each level.
 Plane quantisedLevels(const PosterizeTables& tables, float mix) {
-  const auto through = [](const LevelTable& table) {
-    Plane levels = allLevels();
-    applyLevelTable(levels, table);
-    return levels;
-  };
-  if (mix == 0.0f) return through(tables.equalPopulation);
-  if (mix == 1.0f) return through(tables.even);
-  return fadeU8Eval(through(tables.equalPopulation), through(tables.even), mix);
+  Plane byPopulation = allLevels();
+  Plane even = allLevels();
+  if (mix != 1.0f)
+    applyLevelTable(byPopulation, tables.equalPopulationThresholds, tables.equalPopulationValues);
+  if (mix != 0.0f) applyLevelTable(even, tables.evenThresholds, tables.evenValues);
+  return fadeU8Eval(byPopulation, even, mix);
 }
 
 // An empty range stretches to 0.
@@ -76,11 +74,16 @@ PosterizeTables measurePosterizeTables(const PosterizeSettings& block, const Ima
 
   PosterizeTables tables;
   if (block.mix != 1.0f) {
-    tables.equalPopulation = equalPopulationTable(histogram, block.levelsEqualPopulation);
+    const LevelTable table = equalPopulationTable(histogram, block.levelsEqualPopulation);
+    tables.equalPopulationThresholds = table.thresholds;
+    tables.equalPopulationValues = table.values;
   }
   if (block.mix != 0.0f) {
-    tables.even = evenTable(histogram, block.levelsEven,
-                            block.mix == 1.0f ? Spacing::ByDivision : Spacing::ByReciprocal);
+    const LevelTable table =
+        evenTable(histogram, block.levelsEven,
+                  block.mix == 1.0f ? Spacing::ByDivision : Spacing::ByReciprocal);
+    tables.evenThresholds = table.thresholds;
+    tables.evenValues = table.values;
   }
   if (block.stretch > 0 && frame.pixelCount > 0) {
     const auto [lo, hi] =

@@ -9,9 +9,11 @@ namespace Oru {
 
 // Valid for the settings with which it was measured.
 struct PosterizeTables {
-  LevelTable equalPopulation;  // unless mix is 1
-  LevelTable even;             // unless mix is 0
-  int contrastLo = 0;          // the extremes of the quantised plane, if stretch is above 0
+  std::vector<int> equalPopulationThresholds;  // a LevelTable, unless mix is 1
+  std::vector<int> equalPopulationValues;
+  std::vector<int> evenThresholds;  // another, unless mix is 0
+  std::vector<int> evenValues;
+  int contrastLo = 0;  // the extremes of the quantised plane, if stretch is above 0
   int contrastHi = 0;
   float edgeLo = 0;  // the extremes of the 3 x 3 deviation
   float edgeHi = 0;
