@@ -5,6 +5,7 @@
 
 #include "examples/effect_job.h"
 #include "host/exceptions.h"
+#include "pipeline/float_path.h"
 #include "pipeline/margin.h"
 #include "tests/support/planes.h"
 
@@ -74,17 +75,31 @@ unsigned fromEnvironment(const char* name, unsigned fallback) {
   return text != nullptr ? std::stoul(text) : fallback;
 }
 
-TEST(RandomSettings, EndInAResultOrARefusal) {
+Runner::Frame randomFrame(Dice& dice) {
+  const int width = dice.upTo(15) == 0 ? 64 + dice.upTo(20) : dice.upTo(14);
+  const int height = dice.upTo(14);
+  const int planeCount = 1 + 2 * dice.upTo(1);
+  return patchyFrame(width, height, planeCount, 1 + dice.upTo(9999));
+}
+
+// Calls run(dice) for each seed, and returns how often.
+template <class Run>
+unsigned forEachSeed(Run run) {
   const unsigned first = fromEnvironment("ORU_RANDOM_SEED", 1);
   const unsigned runs = fromEnvironment("ORU_RANDOM_RUNS", 1500);
-  unsigned results = 0;
   for (unsigned seed = first; seed < first + runs; ++seed) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     Dice dice(seed);
+    run(dice);
+  }
+  return runs;
+}
+
+TEST(RandomSettings, EndInAResultOrARefusal) {
+  unsigned results = 0;
+  const unsigned runs = forEachSeed([&](Dice& dice) {
     const EffectSettings settings = randomSettings(dice);
-    const int width = dice.upTo(15) == 0 ? 64 + dice.upTo(20) : dice.upTo(14);
-    const int height = dice.upTo(14);
-    const Runner::Frame frame = patchyFrame(width, height, 1 + 2 * dice.upTo(1), seed);
+    const Runner::Frame frame = randomFrame(dice);
     AnalysisValues foreignValues;
     for (float& value : foreignValues) value = static_cast<float>(dice) * 200;
     const bool analysed = dice.upTo(1) == 0;
@@ -106,8 +121,35 @@ TEST(RandomSettings, EndInAResultOrARefusal) {
     } catch (const Exception& refusal) {
       EXPECT_EQ(host.log, "") << refusal.what();
     }
-  }
+  });
   EXPECT_GT(results, runs / 2);
+}
+
+TEST(RandomSettings, GiveANumberForEveryFloatSampleThatIsOne) {
+  forEachSeed([](Dice& dice) {
+    Runner::FloatFrame frame = toFloat(randomFrame(dice));
+    for (auto& plane : frame.planes) {
+      for (float& sample : plane) sample = dice ? static_cast<float>(dice) : sample;
+    }
+    const BlurParams blur{dice, std::max<int>(dice, 1), std::max<int>(dice, 1)};
+    const HostImage in = frame.describe();
+    const FloatPathRequest request{
+        {in.plane0, in.plane1, in.plane2, in.grayPlane, in.height, in.width}, blur};
+
+    TestHost outer(dice.upTo(5));
+    Plugin::HostGPGPU host(outer);
+    auto params = std::bit_cast<std::array<float, 6>>(analyseFloatPlanes(request, host));
+    for (float& value : params) value = dice ? static_cast<float>(dice) * 20 : value;
+    const auto result = Runner::FloatFrame::take(
+        Examples::EffectJob::describe(renderFloatPlanes(params.data(), request, host)), outer);
+
+    ASSERT_EQ(result.width, frame.width);
+    for (std::size_t c = 0; c < result.planes.size(); ++c) {
+      for (std::size_t i = 0; i < result.planes[c].size(); ++i) {
+        ASSERT_TRUE(std::isfinite(result.planes[c][i]) || !std::isfinite(frame.planes[c][i] * 255));
+      }
+    }
+  });
 }
 
 }  // namespace
