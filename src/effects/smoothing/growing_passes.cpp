@@ -29,18 +29,28 @@ struct GrowingPasses {
     return toleranceModeFilter(radius, luma, current, threshold, bands);
   }
 
-  Plane run(const Plane& luma) const {
+  // Before any plane is made: whether to stop, then one band count for the widest pass.
+  Bands start(int height) const {
     hostAbortCheck();
     const std::int64_t lastRadius = std::int64_t{firstRadius} + passes - 1;
-    const Bands bands = Bands::perWorker().forHalo(luma.rows(), lastRadius);
+    return Bands::perWorker().forHalo(height, lastRadius);
+  }
+
+  Plane run(const Plane& luma, Bands bands) const {
     Plane current = luma;
     runPasses(passes, [&](int pass) { current = filterOnce(pass, luma, current, bands); });
     return current;
   }
 
   Image smooth(const Image& image, float amount) const {
-    return filterLuma(image,
-                      [&](const Plane& luma) { return applyAmount(luma, run(luma), amount); });
+    const Bands bands = start(image.height);
+    return filterLuma(
+        image, [&](const Plane& luma) { return applyAmount(luma, run(luma, bands), amount); });
+  }
+
+  Plane lumaPlane(const Image& image) const {
+    const Bands bands = start(image.height);
+    return run(luma709Plane(image), bands);
   }
 };
 
@@ -62,8 +72,7 @@ Image toleranceModeSmooth(int radius, int tolerance, int iterations, const Image
 }
 
 Plane toleranceModeLumaPlane(int radius, int tolerance, int iterations, const Image& image) {
-  return GrowingPasses{Filter::ToleranceMode, radius, tolerance, iterations}.run(
-      luma709Plane(image));
+  return GrowingPasses{Filter::ToleranceMode, radius, tolerance, iterations}.lumaPlane(image);
 }
 
 }  // namespace Oru

@@ -22,9 +22,20 @@ FloatPlane startingAtOne(FloatPlane deviation) {
 
 RankMixes rankCoreMix(const Plane& plane, int radius, Bands bands) {
   const Plane squareMedian = medianFilter(radius, plane, bands);
-  FloatPlane square = localDeviationSquare(radius, plane, squareMedian, bands);
-  hostAbortCheck();
+  const auto squareDeviation = [&] {
+    return localDeviationSquare(radius, plane, squareMedian, bands);
+  };
+  // The stop check comes after the square deviation in bands, and after both medians on one band.
+  FloatPlane square;
+  if (bands.count > 1) {
+    square = squareDeviation();
+    hostAbortCheck();
+  }
   const Plane diamondMedian = diamondMedianFilter(radius, plane, bands);
+  if (bands.count == 1) {
+    hostAbortCheck();
+    square = squareDeviation();
+  }
   FloatPlane diamond = localDeviationDiamond(radius, plane, diamondMedian, bands);
   hostAbortCheck();
 

@@ -1,6 +1,9 @@
 #include "effects/smoothing/selective_median.h"
 
+#include <algorithm>
+#include <array>
 #include <functional>
+#include <span>
 
 #include "effects/smoothing/deviation_weight.h"
 #include "filters/median.h"
@@ -36,15 +39,19 @@ void smoothAndMixBandWorker(const SmoothAndMixBandParams& params, Rows rows) {
   if (params.afterwards) params.afterwards(params.smooth, rows);
 }
 
+// The bands of the first median and the deviation.
+Bands rankBands(const Blur& blur, int height) {
+  return Bands::perWorker().forHalo(height, blur.radius);
+}
+
 // Each step is done for all planes before the next one starts.
-std::vector<Plane> blurPlanes(const Blur& blur, std::span<const Plane> planes,
+std::vector<Plane> blurPlanes(const Blur& blur, Bands bands, std::span<const Plane> planes,
                               const Afterwards& afterwards = {}) {
   const auto count = static_cast<int>(planes.size());
   const int height = planes[0].rows();
   std::vector<Plane> smooth(count);
   std::vector<FloatPlane> weights(count);
 
-  Bands bands = Bands::perWorker().forHalo(height, blur.radius);
   for (int c = 0; c < count; ++c) smooth[c] = medianFilter(blur.radius, planes[c], bands);
   hostAbortCheck();
 
@@ -70,13 +77,22 @@ std::vector<Plane> blurPlanes(const Blur& blur, std::span<const Plane> planes,
 
 Image blurImage(const Blur& blur, const Image& image, bool perChannel) {
   hostAbortCheck();
+  // The three channels of a colour image have their bands before the strength is looked at.
+  if (perChannel && image.isRgb()) {
+    const Bands bands = rankBands(blur, image.height);
+    if (!(blur.strength > 0)) return image;
+    return imageOfChannels(blurPlanes(blur, bands, image.channels()));
+  }
   if (!(blur.strength > 0)) return image.isRgb() ? image : toLuma601Image(image);
-  if (perChannel || image.bands == 1) return imageOfChannels(blurPlanes(blur, image.channels()));
+  const Bands bands = rankBands(blur, image.height);
+  if (perChannel || image.bands == 1) {
+    return imageOfChannels(blurPlanes(blur, bands, image.channels()));
+  }
 
   const Plane luma = luma709Plane(image);
-  if (!image.isRgb()) return imageOfChannels(blurPlanes(blur, {&luma, 1}));
+  if (!image.isRgb()) return imageOfChannels(blurPlanes(blur, bands, {&luma, 1}));
   Image result("RGB", image.width, image.height);
-  blurPlanes(blur, {&luma, 1}, [&](const Plane& blurred, Rows rows) {
+  blurPlanes(blur, bands, {&luma, 1}, [&](const Plane& blurred, Rows rows) {
     replaceLumaInRows(image, luma, blurred, rows, result);
   });
   return result;
@@ -86,8 +102,20 @@ auto reading(const DeviationRanges* ranges) {
   return [=](int c, const FloatPlane& deviation) { return storedOrOwnRange(ranges[c], deviation); };
 }
 
-auto writing(DeviationRanges* ranges) {
-  return [=](int c, const FloatPlane& deviation) { return ranges[c] = ownRange(deviation); };
+// The ranges reach `out` together, as soon as the last of them is measured: a blur that stops
+// before its weights leaves them as they were, and one that stops after them has written them.
+// Ranges of channels that are not there are 0.
+template <std::size_t kCount>
+Image measure(std::span<DeviationRanges, kCount> out, int radius, int smoothRadius,
+              const Image& image, float strength, bool perChannel) {
+  std::array<DeviationRanges, kCount> measured{};
+  const int last = static_cast<int>((perChannel ? image.channels().size() : 1) - 1);
+  const auto writing = [&](int c, const FloatPlane& deviation) {
+    measured[c] = ownRange(deviation);
+    if (c == last) std::ranges::copy(measured, out.begin());
+    return measured[c];
+  };
+  return blurImage({radius, smoothRadius, strength, writing}, image, perChannel);
 }
 
 }  // namespace
@@ -104,13 +132,13 @@ Image selectiveMedianRgb(const ChannelRanges& ranges, int radius, int smoothRadi
 
 Image measureSelectiveMedianLuma(DeviationRanges& range, int radius, int smoothRadius,
                                  const Image& image, float strength) {
-  return blurImage({radius, smoothRadius, strength, writing(&range)}, image, false);
+  return measure(std::span<DeviationRanges, 1>(&range, 1), radius, smoothRadius, image, strength,
+                 false);
 }
 
 Image measureSelectiveMedianRgb(ChannelRanges& ranges, int radius, int smoothRadius,
                                 const Image& image, float strength) {
-  if (strength > 0) ranges = {};
-  return blurImage({radius, smoothRadius, strength, writing(ranges.data())}, image, true);
+  return measure(std::span(ranges), radius, smoothRadius, image, strength, true);
 }
 
 }  // namespace Oru

@@ -15,7 +15,8 @@ Image selectiveMedianLuma(DeviationRanges range, int radius, int smoothRadius, c
 Image selectiveMedianRgb(const ChannelRanges& ranges, int radius, int smoothRadius,
                          const Image& image, float strength);
 
-// The same with the frame's own ranges, which are stored if there is a blur.
+// The same with the frame's own ranges, which are stored once a blur is done. A call that stops or
+// fails, or has no blur, leaves them as they were.
 Image measureSelectiveMedianLuma(DeviationRanges& range, int radius, int smoothRadius,
                                  const Image& image, float strength);
 Image measureSelectiveMedianRgb(ChannelRanges& ranges, int radius, int smoothRadius,
