@@ -33,7 +33,7 @@ void measureColorClasses(const EffectSettings& s, const Image& frame,
   const ColorClassSettings& block = *s.colorClassEffect;
   measureGammaStats(frame, WhitePointRule::ofColorClasses(s.lighten), values);
   values.classThreshold = measureClassThreshold(block.thresholdShift, selection, frame);
-  if (table != nullptr) *table = measureColorClassTable(block, frame, values.classThreshold);
+  if (table != nullptr) measureColorClassTable(*table, block, frame, values.classThreshold);
 }
 
 }  // namespace
@@ -60,7 +60,7 @@ AnalysisResults analyseImage(ColorClassTable* classTable, PosterizeTables* poste
     if (effectKindThatRuns(s) == EffectKind::ColorClasses) {
       measureColorClasses(s, frame, input.selection, classTable, values);
     }
-    if (measuresPosterize) *posterizeTables = measurePosterizeTables(*s.posterizeEffect, frame);
+    if (measuresPosterize) measurePosterizeTables(*posterizeTables, *s.posterizeEffect, frame);
     measureLayerBlurs(s, input.image, mainBlurred, values);
     return values;
   });

@@ -65,6 +65,7 @@ PlaneSet renderImage(const AnalysisResults& values, const ColorClassTable* class
                      const PosterizeTables* posterizeTables, const EffectSettings& s,
                      Plugin::Host& host) {
   checkSettings(s);
+  checkPosterizeTables(s, posterizeTables);
   return runPipeline(host, [&] {
     announceStep(0);
     const Image input = imageFromPlaneSet(s.planes);

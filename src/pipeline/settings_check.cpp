@@ -195,4 +195,14 @@ void checkSettings(const EffectSettings& s, bool measuresPosterize) {
   checkLayers(s);
 }
 
+void checkPosterizeTables(const EffectSettings& s, const PosterizeTables* tables) {
+  if (tables == nullptr || effectKindThatRuns(s) != EffectKind::Posterize) return;
+  const PosterizeSettings& block = *s.posterizeEffect;
+  const Fields f{"posterizeEffect"};
+  f.require(hasLevelTablesFor(*tables, block.mix), "mix",
+            "select level tables that the analysis measured");
+  f.require(!(block.stretch > 0) || tables->contrastMeasured, "stretch",
+            "be 0 when the analysis measured no contrast range");
+}
+
 }  // namespace Oru

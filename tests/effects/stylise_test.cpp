@@ -59,8 +59,9 @@ TEST_F(Stylise, SteepGammaCurvesKeepWhite) {
 }
 
 TEST_F(Stylise, LevelTables) {
-  const PosterizeTables tables =
-      measurePosterizeTables({2, 2, 0.5f, 0, 0, 1}, Image("L", planeOf(1, {100, 110, 120, 130})));
+  PosterizeTables tables;
+  measurePosterizeTables(tables, {2, 2, 0.5f, 0, 0, 1},
+                         Image("L", planeOf(1, {100, 110, 120, 130})));
   EXPECT_EQ(tables.equalPopulationThresholds, Bytes{110});
   EXPECT_EQ(tables.equalPopulationValues, (Bytes{105, 125}));
   EXPECT_EQ(tables.evenValues, (Bytes{110, 130}));
@@ -98,6 +99,21 @@ TEST_F(Stylise, GreyPowerBlendIsTheSameInBandsOfOneRow) {
   host.workers = 1;
   EXPECT_EQ(bytesOf(banded), bytesOf(powBlendDriver(a, b, 1, 1.5f)));
   EXPECT_EQ(bytesOf(powBlendDriver(pixelOf({255}), pixelOf({0}), 40, -3)), Bytes{255});
+}
+
+TEST_F(Stylise, OnlyRgbFramesDrawFromTheirBrightestChannel) {
+  const Image rgb = pixelOf({10, 200, 30});
+  const Image rgba("RGBA",
+                   {planeOf(1, {10}), planeOf(1, {200}), planeOf(1, {30}), planeOf(1, {9})});
+  // 200 is paper and above the threshold, 10 ink and below it.
+  for (const auto& [image, bright] : {std::pair{&rgb, 255}, {&rgba, 0}}) {
+    SCOPED_TRACE(image->mode);
+    EXPECT_EQ(bytesOf(lineArtThreshold(0, 0, *image, 100, 0)), Bytes{bright});
+    EXPECT_EQ(bytesOf(toneThresholdMask(*image, 100, 15, 0)), Bytes{bright});
+  }
+  const Image white = pixelOf({255});
+  EXPECT_EQ(bytesOf(powBlendColorDriver(rgb, white, white, 1, 1)), (Bytes{10, 200, 30}));
+  EXPECT_EQ(bytesOf(powBlendColorDriver(rgba, white, white, 1, 1)), Bytes{10});
 }
 
 TEST_F(Stylise, LineArtBreaksTiesByTheSurroundings) {

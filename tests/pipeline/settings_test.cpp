@@ -14,7 +14,13 @@ using enum BlurMethod;
 constexpr ThresholdLayerSettings kFlatColors{.flatColor = true};
 
 TEST(Settings, AreRefusedByNameBeforeAnyWork) {
-  const std::pair<const char*, EffectSettings> cases[] = {
+  struct Refusal {
+    const char* field;
+    EffectSettings settings;
+    // For a render whose posterize tables an analysis with these measured.
+    std::optional<PosterizeSettings> analysedWith = std::nullopt;
+  };
+  const Refusal cases[] = {
       {"mainBlur.sigmaRadius", {.mainBlur = BlurStage{.sigmaRadius = -1}}},
       {"layerBlur.smoothRadius",
        {.layerBlur = BlurStage{.method = SelectiveMedian, .strength = 1, .smoothRadius = -1},
@@ -35,6 +41,12 @@ TEST(Settings, AreRefusedByNameBeforeAnyWork) {
        {.effectKind = MedianSmooth, .medianSmoothEffect = MedianSmoothSettings{}}},
       {"posterizeEffect.levelsEven",
        {.effectKind = Posterize, .posterizeEffect = PosterizeSettings{2, 1, 0.5f}}},
+      {"posterizeEffect.mix",
+       {.effectKind = Posterize, .posterizeEffect = PosterizeSettings{4, 4, 0.5f}},
+       PosterizeSettings{4, 4, 0}},
+      {"posterizeEffect.stretch",
+       {.effectKind = Posterize, .posterizeEffect = PosterizeSettings{4, 4, 0.5f, 0, 0, 1}},
+       PosterizeSettings{4, 4, 0.5f}},
       {"tint.shadow", {.tint = TintSettings{.shadow = {0, 0, NAN}}}},
       {"halftone.cellSize", {.halftone = HalftoneSettings{31}}},
       {"halftone.angleRed", {.halftone = HalftoneSettings{1, INFINITY}}},
@@ -45,11 +57,18 @@ TEST(Settings, AreRefusedByNameBeforeAnyWork) {
       {"stipple.dotSize", {.stipple = StippleLayerSettings{}}},
   };
   const Runner::Frame frame = patchyFrame(4, 4, 3);
-  for (const auto& [field, settings] : cases) {
+  for (const auto& [field, settings, analysedWith] : cases) {
     TestHost host;
     Examples::EffectJob job(settings, frame, host);
     const auto refusal = testing::ThrowsMessage<Exception>(testing::StartsWith(field));
-    EXPECT_THAT([&] { job.analyse(); }, refusal);
+    if (analysedWith) {
+      job.settings.posterizeEffect = analysedWith;
+      job.analyse();
+      job.settings.posterizeEffect = settings.posterizeEffect;
+      host.log.clear();
+    } else {
+      EXPECT_THAT([&] { job.analyse(); }, refusal);
+    }
     EXPECT_THAT([&] { job.render(); }, refusal);
     EXPECT_EQ(host.log, "");
   }
@@ -73,6 +92,49 @@ TEST(Settings, StayAllowedWhereTheyAreDefinedOrUnused) {
     TestHost host;
     EXPECT_EQ(Examples::EffectJob(settings, frame, host).analyseAndRender().planes.size(), 3U);
   }
+}
+
+TEST(Tables, AnAnalysisLeavesWhatItDoesNotMeasure) {
+  const Runner::Frame frame = patchyFrame(9, 7, 3);
+  TestHost host;
+  Examples::EffectJob job({.effectKind = Posterize}, frame, host);
+  const auto measured = [&](const PosterizeSettings& block, PosterizeTables tables) {
+    job.settings.posterizeEffect = block;
+    job.posterizeTables = std::move(tables);
+    job.analyse();
+    return job.posterizeTables;
+  };
+  const PosterizeTables evenStretched = measured({3, 4, 1, 0, 0, 1}, {});
+  PosterizeTables both = measured({5, 2, 0}, {});
+  both.evenThresholds = evenStretched.evenThresholds;
+  both.evenValues = evenStretched.evenValues;
+  both.contrastLo = evenStretched.contrastLo;
+  both.contrastHi = evenStretched.contrastHi;
+  both.contrastMeasured = true;
+  EXPECT_EQ(measured({5, 2, 0}, evenStretched), both);
+
+  // Stale, but with all that this render reads.
+  job.settings.posterizeEffect = PosterizeSettings{5, 2, 0.5f, 0, 0, 1};
+  EXPECT_EQ(job.render().planes.size(), 3U);
+}
+
+TEST(Tables, TheClassTableIsClearedWhenAMeasurementStarts) {
+  const Runner::Frame frame = patchyFrame(9, 7, 3);
+  TestHost host;
+  Examples::EffectJob job(
+      {.effectKind = ColorClasses, .colorClassEffect = ColorClassSettings{1, 0.5f, true}}, frame,
+      host);
+  host.allocationsUntilFailure = INT_MAX;
+  job.analyse();
+  const ColorClassTable measured = job.classTable;
+  ASSERT_NE(measured[2], ColorClassTable::value_type{});
+  const int lastAllocation = INT_MAX - host.allocationsUntilFailure - 1;
+
+  // That is in the last of the three passes, when the rows of the other two are written.
+  std::ranges::fill(job.classTable, std::array<std::uint8_t, 8>{7, 7, 7, 7, 7, 7, 7, 7});
+  host.allocationsUntilFailure = lastAllocation;
+  EXPECT_THROW(job.analyse(), std::bad_alloc);
+  EXPECT_EQ(job.classTable, (ColorClassTable{measured[0], measured[1], {}}));
 }
 
 TEST(Margin, IsTheLargestReachOfTheActiveStages) {

@@ -1,9 +1,9 @@
 #include "effects/stylise/line_art.h"
 
+#include "effects/stylise/brightness.h"
 #include "filters/iterated_smoothing.h"
 #include "filters/median.h"
 #include "image/formulas.h"
-#include "image/luma.h"
 
 namespace Oru {
 namespace {
@@ -38,7 +38,7 @@ Plane removeThinRuns(const Plane& drawing) {
 }  // namespace
 
 Image lineArtThreshold(int smoothKind, int radius, const Image& image, float level, float gain) {
-  const Plane value = maxChannelPlane(image);
+  const Plane value = brightnessPlane(image);
   const Bands bands = Bands::perWorker().forHalo(image.height, radius);
   const Plane smooth = (smoothKind == 0 ? medianFilter : binomialSmoothIter8)(radius, value, bands);
   return {"L", removeThinRuns(perElement(adaptiveThreshold, value, smooth, level, gain))};

@@ -1,12 +1,12 @@
 #include "effects/stylise/pow_blend.h"
 
+#include "effects/stylise/brightness.h"
 #include "effects/stylise/gamma.h"
 #include "filters/iterated_smoothing.h"
 #include "image/blends.h"
 #include "image/formulas.h"
 #include "image/hsv.h"
 #include "image/levels.h"
-#include "image/luma.h"
 
 namespace Oru {
 namespace {
@@ -79,7 +79,7 @@ Image powBlendColorDriver(const Image& image, const Image& mapA, const Image& ma
                           float g2) {
   const Bands bands = Bands::perWorker().forHalo(image.height, 0);
   const Strokes strokes(mapA, mapB, g1, g2);
-  const Plane value = maxChannelPlane(image);
+  const Plane value = brightnessPlane(image);
   if (bands.count == 1)
     return replaceValue(image, powBlendColor(value, strokes, {0, image.height}));
   return replaceValue(image, toF32Eval(blendInBands(strokes, &value, bands)));

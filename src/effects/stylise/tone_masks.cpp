@@ -1,9 +1,9 @@
 #include "effects/stylise/tone_masks.h"
 
+#include "effects/stylise/brightness.h"
 #include "effects/stylise/gamma.h"
 #include "image/blends.h"
 #include "image/formulas.h"
-#include "image/luma.h"
 
 namespace Oru {
 
@@ -15,7 +15,7 @@ float toneThreshold(float centre, float spread, float spreads) {
 Image toneThresholdMask(const Image& image, float centre, float spread, float spreads) {
   constexpr float kGreyGamma = 0.8f;
   if (!image.isRgb()) centre = gammaCurve(centre, kGreyGamma, std::pow(kWhite, kGreyGamma));
-  return {"L", thresholdU8Eval(maxChannelPlane(image), toneThreshold(centre, spread, spreads))};
+  return {"L", thresholdU8Eval(brightnessPlane(image), toneThreshold(centre, spread, spreads))};
 }
 
 Image gammaSoftLightMask(const Image& image, float g, float level) {

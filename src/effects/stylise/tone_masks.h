@@ -14,7 +14,8 @@ inline float spreadOrDefault(float spread) {
 // darkest levels below and the two brightest above.
 float toneThreshold(float centre, float spread, float spreads);
 
-// Splits the brightest channel at toneThreshold.
+// Splits the brightest channel of an "RGB" image, or the first plane of any other, at
+// toneThreshold.
 Image toneThresholdMask(const Image& image, float centre, float spread, float spreads);
 
 // Splits the first plane at `level`, after gamma g and a soft light with itself.

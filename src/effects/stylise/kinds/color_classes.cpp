@@ -97,11 +97,9 @@ void measureColorClassMedians3(ColorClassTable& table, const Image& frame, float
   measureRows(3, table, frame, t);
 }
 
-ColorClassTable measureColorClassTable(const ColorClassSettings& block, const Image& frame,
-                                       float t) {
-  ColorClassTable table;
+void measureColorClassTable(ColorClassTable& table, const ColorClassSettings& block,
+                            const Image& frame, float t) {
   (block.threeThresholds ? measureColorClassMedians3 : measureColorClassMedians)(table, frame, t);
-  return table;
 }
 
 Image applyColorClassMedians(const ColorClassTable& table, const Image& frame, float t) {
@@ -123,7 +121,9 @@ Image applyEffect(const ColorClassSettings& block, const Image& frame, float lig
 
   const float t = values.classThreshold;
   const auto repaint = block.threeThresholds ? applyColorClassMedians3 : applyColorClassMedians;
-  const ColorClassTable medians = table ? *table : measureColorClassTable(block, frame, t);
+  ColorClassTable measured;
+  if (table == nullptr) measureColorClassTable(measured, block, frame, t);
+  const ColorClassTable& medians = table ? *table : measured;
   return darkenComposite(lightened, repaint(medians, frame, t), 0.5f * block.strength);
 }
 

@@ -18,11 +18,12 @@ using ColorClassTable = std::array<std::array<std::uint8_t, 8>, 3>;
 float measureClassThreshold(float thresholdShift, const PixelSelection& selection,
                             const Image& frame);
 
-// The first row, or all three.
+// The first row, or all three. The table is cleared first, and each row is written when it is
+// complete, so that a failure leaves the rest 0.
 void measureColorClassMedians(ColorClassTable& table, const Image& frame, float t);
 void measureColorClassMedians3(ColorClassTable& table, const Image& frame, float t);
-ColorClassTable measureColorClassTable(const ColorClassSettings& block, const Image& frame,
-                                       float t);
+void measureColorClassTable(ColorClassTable& table, const ColorClassSettings& block,
+                            const Image& frame, float t);
 
 // The frame with the medians as its value. The class borders are softened by a blur, or by a mean
 // over the three thresholds.

@@ -64,7 +64,7 @@ LevelTable evenTable(const Histogram& histogram, int levels, Spacing spacing) {
 
 void applyLevelTable(Plane& plane, const std::vector<int>& thresholds,
                      const std::vector<int>& values) {
-  if (values.size() != thresholds.size() + 1) {
+  if (!isLevelTable(thresholds, values)) {
     throw Exception("the posterize tables were not measured with these settings");
   }
   Plane byLevel(1, kLevelCount);

@@ -20,6 +20,11 @@ LevelTable equalPopulationTable(const Histogram& histogram, int levels);
 enum class Spacing { ByDivision, ByReciprocal };
 LevelTable evenTable(const Histogram& histogram, int levels, Spacing spacing);
 
+// Whether the two make a table: an empty pair is one that was never measured.
+inline bool isLevelTable(const std::vector<int>& thresholds, const std::vector<int>& values) {
+  return values.size() == thresholds.size() + 1;
+}
+
 // A sample in an interval that was empty when the table was made takes the middle of the interval.
 void applyLevelTable(Plane& plane, const std::vector<int>& thresholds,
                      const std::vector<int>& values);

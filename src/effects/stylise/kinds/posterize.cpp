@@ -67,12 +67,12 @@ auto edgeMaskMixU8Eval(const auto& weight, const auto& soft, const auto& crisp) 
 
 }  // namespace
 
-PosterizeTables measurePosterizeTables(const PosterizeSettings& block, const Image& frame) {
+void measurePosterizeTables(PosterizeTables& tables, const PosterizeSettings& block,
+                            const Image& frame) {
   hostAbortCheck();
   const Plane value = maxChannelPlane(frame);
   const Histogram histogram = histogramOf(value);
 
-  PosterizeTables tables;
   if (block.mix != 1.0f) {
     const LevelTable table = equalPopulationTable(histogram, block.levelsEqualPopulation);
     tables.equalPopulationThresholds = table.thresholds;
@@ -85,16 +85,24 @@ PosterizeTables measurePosterizeTables(const PosterizeSettings& block, const Ima
     tables.evenThresholds = table.thresholds;
     tables.evenValues = table.values;
   }
-  if (block.stretch > 0 && frame.pixelCount > 0) {
-    const auto [lo, hi] =
-        std::ranges::minmax(lookUp(quantisedLevels(tables, block.mix), value).samples());
-    tables.contrastLo = lo;
-    tables.contrastHi = hi;
+  if (block.stretch > 0) {
+    if (frame.pixelCount > 0) {  // an empty frame has nothing to stretch
+      const auto [lo, hi] =
+          std::ranges::minmax(lookUp(quantisedLevels(tables, block.mix), value).samples());
+      tables.contrastLo = lo;
+      tables.contrastHi = hi;
+    }
+    tables.contrastMeasured = true;
   }
   const DeviationRanges edgeRange = measureDeviationRange(edgesOf(value));
   tables.edgeLo = edgeRange.lo;
   tables.edgeHi = edgeRange.hi;
-  return tables;
+}
+
+bool hasLevelTablesFor(const PosterizeTables& tables, float mix) {
+  return (mix == 1.0f ||
+          isLevelTable(tables.equalPopulationThresholds, tables.equalPopulationValues)) &&
+         (mix == 0.0f || isLevelTable(tables.evenThresholds, tables.evenValues));
 }
 
 Image posterizeWithEdges(const PosterizeSettings& block, const PosterizeTables& tables,
@@ -118,7 +126,9 @@ Image posterizeWithEdges(const PosterizeSettings& block, const PosterizeTables& 
 
 Image applyEffect(const PosterizeSettings& block, const Image& frame,
                   const PosterizeTables* tables) {
-  return posterizeWithEdges(block, tables ? *tables : measurePosterizeTables(block, frame), frame);
+  PosterizeTables measured;
+  if (tables == nullptr) measurePosterizeTables(measured, block, frame);
+  return posterizeWithEdges(block, tables ? *tables : measured, frame);
 }
 
 }  // namespace Oru

@@ -15,11 +15,20 @@ struct PosterizeTables {
   std::vector<int> evenValues;
   int contrastLo = 0;  // the extremes of the quantised plane, if stretch is above 0
   int contrastHi = 0;
-  float edgeLo = 0;  // the extremes of the 3 x 3 deviation
+  bool contrastMeasured = false;  // by a measurement with stretch above 0
+  float edgeLo = 0;               // the extremes of the 3 x 3 deviation
   float edgeHi = 0;
+
+  bool operator==(const PosterizeTables&) const = default;
 };
 
-PosterizeTables measurePosterizeTables(const PosterizeSettings& block, const Image& frame);
+// Writes what the settings need and leaves the rest of the record as it was.
+void measurePosterizeTables(PosterizeTables& tables, const PosterizeSettings& block,
+                            const Image& frame);
+
+// Whether the record holds the level tables that `mix` selects; they may be stale.
+bool hasLevelTablesFor(const PosterizeTables& tables, float mix);
+
 Image posterizeWithEdges(const PosterizeSettings& block, const PosterizeTables& tables,
                          const Image& frame);
 

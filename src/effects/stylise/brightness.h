@@ -1,0 +1,13 @@
+// The brightness that the stylisation stages draw from.
+#pragma once
+
+#include "image/luma.h"
+
+namespace Oru {
+
+// max(R, G, B) of an "RGB" image, and a copy of the first plane of any other, "RGBA" among them.
+inline Plane brightnessPlane(const Image& image) {
+  return image.isRgb() ? maxChannelPlane(image) : image.planes[0].copy();
+}
+
+}  // namespace Oru
