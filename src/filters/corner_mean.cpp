@@ -1,5 +1,6 @@
 #include "filters/corner_mean.h"
 
+#include <algorithm>
 #include <array>
 
 #include "filters/deviation_map.h"
@@ -30,7 +31,12 @@ FloatPlane cornerWeightedMean(Window window, const Corners& corners, float expon
   FloatPlane mean(values.rows(), cols);
   if (mean.area() == 0) return mean;
   FloatPlane weights(values.rows(), cols);
-  mapDeviations(deviations.samples(), window, weights.data(),
+  // A map larger than the values is read at the same positions: only its top left part counts.
+  if (deviations.cols() != cols) {
+    for (int y = 0; y < values.rows(); ++y) std::copy_n(deviations.row(y), cols, weights.row(y));
+  }
+  const FloatPlane& reachable = deviations.cols() == cols ? deviations : weights;
+  mapDeviations(reachable.samples().first(weights.samples().size()), window, weights.data(),
                 [=](float deviation) { return 1.0f / powF32Eval(deviation, exponent); });
 
   Plane cornerValues(corners.size(), cols);

@@ -84,11 +84,21 @@ class BasicPlane : public blitz::Array<Sample, 2> {
 
   void assign(const BasicPlane& source) { std::ranges::copy(source.samples(), this->data()); }
 
-  // The plane may be one of the formula's operands.
+  // The plane may be one of the formula's operands. An operand may be a view with gaps, such as a
+  // window of a larger plane; each is stepped by its own strides, and one flat loop serves when
+  // none has gaps.
   template <class Node>
   void assign(const blitz::_bz_ArrayExpr<Node>& formula) {
     static_assert(std::is_same_v<typename Node::T_numtype, Sample>, "convert explicitly");
-    forEachIndex(area(), [out = this->data(), formula](auto i) { out[i] = formula.fastRead(i); });
+    if (formula.isUnitStride(1) && (this->rows() <= 1 || formula.canCollapse(0, 1))) {
+      forEachIndex(area(), [out = this->data(), formula](auto i) { out[i] = formula.fastRead(i); });
+      return;
+    }
+    for (int y = 0; y < this->rows(); ++y) {
+      forEachIndex(this->cols(), [out = row(y), y, formula](auto x) {
+        out[x] = formula(blitz::TinyVector<int, 2>(y, x));
+      });
+    }
   }
 
  private:

@@ -58,29 +58,35 @@ TEST_F(SmallKernels, SharpenUsesTheNeighboursThatExist) {
 }
 
 TEST_F(SmallKernels, CornerMeansClampTheirSamplesIntoThePlane) {
-  for (const Extent size : kSizes) {
-    const Plane values = patchyPlane(size);
-    const FloatPlane deviations = scaleOffsetF32Eval(patchyPlane(size, 2), 0.37f, 1);
-    const auto meanAt = [&](std::int64_t r, const Bytes& corners) {
-      return planeOf<float>(size, [&](int y, int x) {
-        float sum = 0, total = 0;
-        for (int k = 0; k < 8; k += 2) {
-          const int cy =
-              static_cast<int>(std::clamp<std::int64_t>(y + corners[k] * r, 0, size.rows - 1));
-          const int cx =
-              static_cast<int>(std::clamp<std::int64_t>(x + corners[k + 1] * r, 0, size.cols - 1));
-          const float weight = 1 / std::pow(deviations(cy, cx), 7.5f);
-          sum += toF32Eval(values(cy, cx)) * weight;
-          total += weight;
-        }
-        return sum / total;
-      });
-    };
-    for (const int r : {1, 4, INT_MAX}) {
-      EXPECT_TRUE(same(cornerWeightedMeanSquare(r, 7.5f, values, deviations),
-                       meanAt(r, {-1, -1, -1, 1, 1, -1, 1, 1})));
-      EXPECT_TRUE(same(cornerWeightedMeanDiamond(r, 7.5f, values, deviations),
-                       meanAt(r, {0, -1, 0, 1, -1, 0, 1, 0})));
+  // The deviations may cover more than the values: a 3 x 3 map for 2 x 2 values, say.
+  for (const Extent more : {Extent{0, 0}, Extent{1, 1}, Extent{0, 3}, Extent{2, 0}}) {
+    for (const Extent size : kSizes) {
+      SCOPED_TRACE(testing::Message() << size.rows << " x " << size.cols << " and " << more.rows
+                                      << " x " << more.cols << " more");
+      const Plane values = patchyPlane(size);
+      const FloatPlane deviations = scaleOffsetF32Eval(
+          patchyPlane({size.rows + more.rows, size.cols + more.cols}, 2), 0.37f, 1);
+      const auto meanAt = [&](std::int64_t r, const Bytes& corners) {
+        return planeOf<float>(size, [&](int y, int x) {
+          float sum = 0, total = 0;
+          for (int k = 0; k < 8; k += 2) {
+            const int cy =
+                static_cast<int>(std::clamp<std::int64_t>(y + corners[k] * r, 0, size.rows - 1));
+            const int cx = static_cast<int>(
+                std::clamp<std::int64_t>(x + corners[k + 1] * r, 0, size.cols - 1));
+            const float weight = 1 / std::pow(deviations(cy, cx), 7.5f);
+            sum += toF32Eval(values(cy, cx)) * weight;
+            total += weight;
+          }
+          return sum / total;
+        });
+      };
+      for (const int r : {1, 4, INT_MAX}) {
+        EXPECT_TRUE(same(cornerWeightedMeanSquare(r, 7.5f, values, deviations),
+                         meanAt(r, {-1, -1, -1, 1, 1, -1, 1, 1})));
+        EXPECT_TRUE(same(cornerWeightedMeanDiamond(r, 7.5f, values, deviations),
+                         meanAt(r, {0, -1, 0, 1, -1, 0, 1, 0})));
+      }
     }
   }
 }

@@ -1,6 +1,7 @@
 #include "host/exceptions.h"
 #include "image/blends.h"
 #include "image/compose.h"
+#include "image/formulas.h"
 #include "image/hsv.h"
 #include "image/luma.h"
 #include "image/ycbcr.h"
@@ -92,6 +93,44 @@ TEST_F(Images, BlendsAtTheEndsOfTheScale) {
   Plane kept = planeOf(1, {9, 9, 9});
   keepDarkSelect8(kept, planeOf(1, {0, 2, 3}));
   EXPECT_EQ(bytesOf(kept), (Bytes{0, 2, 9}));
+}
+
+TEST_F(Images, FormulasStepEachOperandByItsOwnStrides) {
+  using blitz::Range;
+  using View = blitz::Array<std::uint8_t, 2>;
+  const Plane counting = planeOf({4, 4}, [](int y, int x) { return 4 * y + x; });
+  const View middle = counting(Range(1, 2), Range(1, 2));  // 5 6 / 9 10
+  EXPECT_EQ(bytesOf(Plane(invertU8Eval(middle))), (Bytes{250, 249, 246, 245}));
+
+  const Plane big = patchyPlane({9, 21});
+  const Plane other = patchyPlane({8, 17}, 2);
+  const FloatPlane weights = divConstF32Eval(toF32Eval(patchyPlane({10, 11}, 3)), kWhite);
+  for (const Extent size : {Extent{1, 9}, Extent{2, 2}, Extent{5, 8}, Extent{7, 1}}) {
+    SCOPED_TRACE(testing::Message() << size.rows << " x " << size.cols);
+    const auto rows = [&](int first) { return Range(first, first + size.rows - 1); };
+    const View window = big(rows(2), Range(3, 3 + size.cols - 1));
+    const View everyOther = other(rows(1), Range(0, 2 * (size.cols - 1), 2));
+    const View turned = big.transpose(1, 0)(Range(1, size.rows), Range(0, size.cols - 1));
+    const blitz::Array<float, 2> weight = weights(rows(1), Range(2, 2 + size.cols - 1));
+    const Plane solid = patchyPlane(size, 4);
+    const auto ofEach = [&](auto rule) { return planeOf<decltype(rule(0, 0))>(size, rule); };
+    onEveryTarget([&] {
+      EXPECT_TRUE(
+          same(Plane(selectU8Eval(window > everyOther, turned, solid)), ofEach([&](int y, int x) {
+                 return selectU8Eval(window(y, x) > everyOther(y, x), turned(y, x), solid(y, x));
+               })));
+      EXPECT_TRUE(same(FloatPlane(weightMixF32Eval(toF32Eval(window), weight, toF32Eval(turned))),
+                       ofEach([&](int y, int x) {
+                         return weightMixF32Eval(toF32Eval(window(y, x)), weight(y, x),
+                                                 toF32Eval(turned(y, x)));
+                       })));
+      Plane kept = solid.copy();  // the destination is an operand too
+      kept.assign(maxSelectU8Eval(kept, everyOther));
+      EXPECT_TRUE(same(kept, ofEach([&](int y, int x) {
+                         return maxSelectU8Eval(solid(y, x), everyOther(y, x));
+                       })));
+    });
+  }
 }
 
 }  // namespace
