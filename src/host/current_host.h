@@ -9,7 +9,8 @@ namespace Plugin {
 // Null outside a call.
 Host* currentHost();
 
-// Makes a host current for as long as it lives.
+// Makes a host current for as long as it lives. Throws std::bad_alloc when the thread has no room
+// to hold it.
 class HostGuard {
  public:
   explicit HostGuard(Host& host) { setCurrentHost(host); }
