@@ -31,6 +31,8 @@ void describe(CLI::App& app, Options& options) {
 int run(const Options& options) {
   const std::span<const Look> chosen =
       options.look ? std::span(&findLook(*options.look), 1) : looks();
+  Runner::StandaloneHost host(options.workers);
+  const Runner::StopOnInterrupt stopOnInterrupt("pellum-gallery", host);
   const Runner::Picture picture =
       options.input ? Runner::readPng(*options.input) : Runner::Picture{drawSamplePicture()};
 
@@ -39,11 +41,11 @@ int run(const Options& options) {
   std::filesystem::create_directories(folder, error);
   if (error) throw std::runtime_error("cannot create " + options.output + ": " + error.message());
 
-  Runner::StandaloneHost host(options.workers);
   for (const Look& look : chosen) {
     const auto file = folder / (std::string(look.name) + ".png");
-    Runner::writePng(
-        {EffectJob(look.settings, picture.frame, host).analyseAndRender(), picture.alpha}, file);
+    Runner::Frame frame = EffectJob(look.settings, picture.frame, host).analyseAndRender();
+    stopOnInterrupt.throwIfStopped("stopped; the looks listed were written");
+    Runner::writePng({std::move(frame), picture.alpha, picture.colour}, file);
     std::cout << file.string() << '\n';
   }
   return 0;

@@ -1,12 +1,19 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <type_traits>
 #include <vector>
 
 #include "oru_pellum/oru_pellum.h"
 
 namespace Runner {
+
+// The most pixels that the engine takes in a frame: it works in float planes, each of which must
+// have fewer than 2^31 samples and a size in bytes that a size_t can hold.
+inline constexpr std::uint64_t kMostFramePixels = std::min<std::uint64_t>(
+    std::numeric_limits<int>::max(), std::numeric_limits<std::size_t>::max() / sizeof(float));
 
 // A frame on the host's side: one grey plane or three colour planes, of bytes or of floats in 0..1.
 template <class Sample>

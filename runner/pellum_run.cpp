@@ -2,7 +2,6 @@
 #include <unistd.h>
 
 #include <cmath>
-#include <csignal>
 #include <iostream>
 #include <limits>
 
@@ -12,8 +11,6 @@
 
 namespace Runner {
 namespace {
-
-constexpr int kStoppedStatus = 128 + SIGINT;
 
 struct Options {
   Oru::BlurParams blur{.strength = 0.25f, .radius = 3, .smoothRadius = 7};
@@ -41,12 +38,10 @@ void describe(CLI::App& app, Options& options) {
   app.add_option("OUT.png", options.output, "The picture to write")->required();
 }
 
-// While it lives, Ctrl-C stops the engine through the host, and a terminal shows the progress.
+// While it lives, a terminal shows the progress.
 class Console {
  public:
   explicit Console(StandaloneHost& host) : onTerminal(isatty(STDERR_FILENO) != 0) {
-    stoppable = &host;
-    std::signal(SIGINT, [](int) { stoppable.load()->requestStop(); });
     if (!onTerminal) return;
     std::cerr << "analysing";
     host.onProgress = [](int step, int total) {
@@ -55,14 +50,12 @@ class Console {
     };
   }
   ~Console() {
-    std::signal(SIGINT, SIG_IGN);  // what is left is brief, and must not be cut short
     if (onTerminal) std::cerr << "\r\033[K";
   }
   Console(const Console&) = delete;
   Console& operator=(const Console&) = delete;
 
  private:
-  static inline std::atomic<StandaloneHost*> stoppable;
   bool onTerminal;
 };
 
@@ -77,20 +70,18 @@ int run(const Options& options, const char* program) {
     throw CLI::ValidationError("--strength", "must be a number of 0 or more");
   }
   const Engine engine(libraryBeside(program));
-  Picture picture = readPng(options.input);
   StandaloneHost host(options.workers);
-  std::vector<std::uint8_t> file;
+  const StopOnInterrupt stopOnInterrupt("pellum-run", host);
+  Picture picture = readPng(options.input);
   {
     const Console console(host);
     picture.frame = options.useFloat
                         ? toBytes(engine.smooth(toFloat(picture.frame), options.blur, host))
                         : engine.smooth(picture.frame, options.blur, host);
-    if (!host.stopRequested()) file = encodePng(picture);
   }
-  if (host.stopRequested()) {
-    std::cerr << "pellum-run: stopped; nothing was written\n";
-    return kStoppedStatus;
-  }
+  stopOnInterrupt.throwIfStopped();
+  const std::vector<std::uint8_t> file = encodePng(picture);
+  stopOnInterrupt.throwIfStopped();
   writeFile(file, options.output);
   return 0;
 }

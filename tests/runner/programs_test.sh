@@ -33,3 +33,27 @@ fails "--radius" "$run" --radius 0 "$card" out.png
 fails "--strength" "$run" --strength nan "$card" out.png
 fails "--colour" "$run" --colour "$card" out.png
 fails "stipple-dots" "$gallery" --look sepia --output looks
+
+# The output is written through links and descriptors, and keeps its owner and mode.
+ln -s linked/target.png dangling.png && mkdir linked
+"$run" "$card" dangling.png
+[[ -L dangling.png ]]
+cmp smooth.png linked/target.png
+: >held.png
+inode=$(stat -c %i held.png)
+"$run" "$card" /dev/fd/3 3<>held.png
+cmp smooth.png held.png
+[[ $(stat -c %i held.png) == "$inode" ]]
+"$run" "$card" /dev/stdout | cmp smooth.png -
+echo old >owned.png && chmod 640 owned.png
+if [[ $(id -u) == 0 ]]; then chown 4321:4321 owned.png; fi
+before=$(stat -c '%u:%g %a' owned.png)
+"$run" "$card" owned.png
+[[ $(stat -c '%u:%g %a' owned.png) == "$before" ]]
+cmp smooth.png owned.png
+if ls -A | grep -q '^\.pellum'; then echo "a draft was left" && exit 1; fi
+
+# The colour chunks of the input are kept, and none is added: the sample has none, the card sRGB.
+"$gallery" --look selective-median --output plain
+if grep -qa sRGB plain/selective-median.png; then echo "sRGB was added" && exit 1; fi
+grep -qa sRGB looks/selective-median.png
