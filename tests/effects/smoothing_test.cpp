@@ -1,10 +1,14 @@
+#include <numeric>
+
 #include "effects/smoothing/amount.h"
 #include "effects/smoothing/deviation_weight.h"
 #include "effects/smoothing/rank_core.h"
 #include "effects/smoothing/rank_smooth.h"
 #include "effects/smoothing/selective_median.h"
 #include "effects/smoothing/selective_median_float.h"
+#include "filters/guided_median.h"
 #include "image/luma.h"
+#include "runner/engine.h"
 #include "tests/support/definitions.h"
 
 namespace Tests {
@@ -70,6 +74,66 @@ TEST_F(Smoothing, FloatSelectiveMedianFollowsItsDefinition) {
   const FloatImage color("HSV", {input, input, input});
   const FloatPlane fromColor = luma709PlaneF(selectiveMedianFloat(range, 0.7f, 2, 4, color));
   EXPECT_NEAR(fromColor(12, 17), expected(12, 17), 1e-2);
+}
+
+// Beyond 0..1 every guide is saturated and every weight 0, so that each pixel, in the corners as
+// elsewhere, is the mean of its window.
+TEST_F(Smoothing, FloatFramesBeyondTheScaleAreSmoothedIntoTheirCorners) {
+  const Runner::Engine engine(ORU_LIBRARY);
+  struct Case {
+    Extent extent;
+    BlurParams blur;
+  };
+  for (const Case c : {Case{{83, 101}, {0.25f, 3, 7}}, {{19, 23}, {1, 2, INT_MAX}}}) {
+    const std::vector<FloatPlane> planes{
+        planeOf<float>(c.extent, [](int, int) { return 4; }),
+        planeOf<float>(c.extent, [](int, int) { return -0.5; }),
+        planeOf<float>(c.extent, [](int y, int x) { return 1.5 + (x * 7 + y * 13) % 17 / 40.0; })};
+    Runner::FloatFrame frame{
+        static_cast<std::uint32_t>(c.extent.cols), static_cast<std::uint32_t>(c.extent.rows), {}};
+    for (const FloatPlane& plane : planes)
+      frame.planes.emplace_back(plane.samples().begin(), plane.samples().end());
+
+    TestHost outer(3);
+    const Runner::FloatFrame smooth = engine.smooth(frame, c.blur, outer);
+    ASSERT_EQ(smooth.planes.size(), planes.size());
+    for (std::size_t p = 0; p < planes.size(); ++p) {
+      SCOPED_TRACE("plane " + std::to_string(p));
+      const FloatPlane expected = planeOf<float>(c.extent, [&](int y, int x) {
+        const std::vector<float> window = windowAt(planes[p], y, x, c.blur.smoothRadius);
+        return std::accumulate(window.begin(), window.end(), 0.0) / double(window.size());
+      });
+      const FloatPlane result = planeOf<float>(
+          c.extent, [&](int y, int x) { return smooth.planes[p][y * c.extent.cols + x]; });
+      EXPECT_TRUE(same(result, expected, 1e-5));
+    }
+  }
+}
+
+// The corner (0, 0) has the window {-10, -5, 100, 200}. Its median, the lower middle value, lies
+// below the scale, so the pixel takes the guided rule's value: the mean of the samples whose guide
+// is that of the upper middle value, 100. The median at the corner (4, 0) is infinite, which counts
+// as its guide value 255: a step on the scale.
+TEST_F(Smoothing, AFloatCornerWithoutAMedianOnTheScaleTakesTheGuidedMean) {
+  constexpr Extent kSize{5, 6};
+  FloatPlane input = planeOf<float>(kSize, [](int y, int x) { return 80 * y - 30 + 13 * x; });
+  for (const auto& [y, x, sample] : {std::tuple{0, 0, -10.0f},
+                                     {0, 1, -5.0f},
+                                     {1, 0, 100.0f},
+                                     {1, 1, 200.0f},
+                                     {3, 0, INFINITY},
+                                     {3, 1, INFINITY},
+                                     {4, 0, 254.7f},
+                                     {4, 1, INFINITY}}) {
+    input(y, x) = sample;
+  }
+  const Plane guide = planeOf(kSize, [&](int y, int x) { return guideOf(input(y, x)); });
+  const FloatPlane smooth = guidedMedianFilter(1, input, guide);
+  EXPECT_EQ(smooth(0, 0), 100);
+  EXPECT_EQ(smooth(4, 0), 255);
+  EXPECT_TRUE(same(
+      smooth, planeOf<float>(kSize, [&](int y, int x) { return guidedMedianAt(input, y, x, 1); }),
+      1e-4));
 }
 
 TEST_F(Smoothing, AmountsSaturate) {

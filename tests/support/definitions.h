@@ -56,10 +56,11 @@ inline double guidedMedianAt(const FloatPlane& input, int y, int x, int r) {
   for (float& value : values)
     value = std::isfinite(value) ? value : static_cast<float>(guideOf(value));
   if (isCorner(extentOf(input), y, x, r)) {
-    return std::floor(std::clamp(medianOf(values, true), 0.0f, 255.0f) * 257 + 0.5f) * (1.0f / 257);
+    const float median = medianOf(values, true);
+    if (median >= 0 && median <= 255) return std::floor(median * 257 + 0.5f) * (1.0f / 257);
   }
-  const int median = guideOf(medianOf(values, false));
-  std::erase_if(values, [&](float value) { return guideOf(value) != median; });
+  const int guide = guideOf(medianOf(values, false));
+  std::erase_if(values, [&](float value) { return guideOf(value) != guide; });
   return std::accumulate(values.begin(), values.end(), 0.0) / static_cast<double>(values.size());
 }
 
