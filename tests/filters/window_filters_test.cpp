@@ -150,6 +150,43 @@ TEST_F(WindowFilters, SigmaMedians) {
   expectInRangeAlongLines(sigmaMedian1DRef, lowerMedian);
 }
 
+// Flat planes whose windows, or the columns of their windows, fill their counters to the brim or
+// need wider ones by a sample or more. Every pixel must keep its level.
+TEST_F(WindowFilters, FlatPlanesAtTheLimitsOfTheCounters) {
+  struct Limit {
+    Extent extent;
+    int radius;
+  };
+  const Limit kBytes[] = {
+      {{15, 17}, 8},        // windows of 255 samples
+      {{16, 16}, 8},        // 256
+      {{255, 257}, 128},    // columns of 255, windows of 65535
+      {{255, 300}, 129},    // windows of 255 x 259
+      {{256, 20}, 128},     // columns of 256
+      {{300, 255}, 129},    // columns of 259
+      {{65535, 1}, 40000},  // the tallest column that is tallied
+      {{65536, 1}, 40000},  // too tall
+  };
+  const Limit kDistances[] = {{{257, 5}, 128}, {{258, 5}, 129}};  // columns of 255 x 257 or more
+  for (const int level : {0, 200, 255}) {
+    SCOPED_TRACE("level " + std::to_string(level));
+    for (const auto& [extent, radius] : kBytes) {
+      SCOPED_TRACE(testing::Message()
+                   << extent.rows << " x " << extent.cols << ", radius " << radius);
+      const Plane flat = Plane::filled(extent.rows, extent.cols, level);
+      EXPECT_TRUE(same(medianFilter(radius, flat), flat));
+      EXPECT_TRUE(same(modeFilter(radius, flat), flat));
+      EXPECT_TRUE(same(sigmaMedian2DRef(radius, flat, flat, 255), flat));
+    }
+    for (const auto& [extent, radius] : kDistances) {
+      const Plane flat = Plane::filled(extent.rows, extent.cols, level);
+      const Plane centre = Plane::filled(extent.rows, extent.cols, 255 - level);
+      EXPECT_TRUE(same(localDeviationSquare(radius, flat, centre),
+                       FloatPlane::filled(extent.rows, extent.cols, std::abs(255 - 2 * level))));
+    }
+  }
+}
+
 Plane guideFor(const FloatPlane& input) {
   return planeOf(extentOf(input), [&](int y, int x) { return guideOf(input(y, x)); });
 }

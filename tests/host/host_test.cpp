@@ -17,6 +17,25 @@ TEST_F(Adapter, PlanesBorrowFromTheHostUnlessEmpty) {
   EXPECT_THROW(Plane(65536, 32768), std::bad_alloc);
 }
 
+TEST_F(Adapter, ABlockBeginsWithTheHandleThroughWhichItGoesBack) {
+  struct Lending : TestHost {
+    Handle allocateHandle(std::size_t bytes) override {
+      asked.push_back(bytes);
+      return lent.emplace_back(TestHost::allocateHandle(bytes));
+    }
+    std::vector<std::size_t> asked;
+    std::vector<Handle> lent;
+  } outer;
+  outer.handlesAreAddresses = false;
+  Plugin::HostGPGPU lender(outer);
+  auto* storage = static_cast<char*>(lender.allocate(100));
+  EXPECT_EQ(outer.asked, std::vector<std::size_t>{116});
+  EXPECT_EQ(storage - 16, outer.handlePointer(outer.lent.at(0)));
+  lender.deallocate(storage);
+  lender.deallocate(nullptr);
+  EXPECT_EQ(outer.blocksOnLoan, 0);
+}
+
 TEST_F(Adapter, NullAddressIsOutOfMemoryAndAnUnmappedHandleGoesBack) {
   struct Unmappable : TestHost {
     void* handlePointer(Handle /*handle*/) override {

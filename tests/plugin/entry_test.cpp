@@ -2,6 +2,7 @@
 #include <dlfcn.h>
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <bit>
 #include <climits>
 #include <cmath>
@@ -28,6 +29,9 @@ static_assert(offsetof(EntryResult, value) == 8 && offsetof(EntryResult, flag) =
 
 class Entry : public testing::Test {
  protected:
+  static constexpr std::array<std::uint8_t, 16> kHeader{1, 2,  3,  4,  5,  6,  7,  8,
+                                                        9, 10, 11, 12, 13, 14, 15, 16};
+
   ~Entry() override {
     std::free(result.text);
     std::free(result.errorMessage);
@@ -42,10 +46,38 @@ class Entry : public testing::Test {
            .width = 77,
            .height = 77,
            .floatSamples = 7};
+    std::ranges::copy(kHeader, out.header);
     engine.entry(selector, params.data(), &in, &out, &blur, &result, &host);
+    EXPECT_TRUE(hostsOwnFieldsAreKept());
     return result.errorCode;
   }
-  bool outIsUntouched() const { return out.plane0 == &out && out.width == 77 && out.height == 77; }
+  // The library writes only the planes and the size, and those only on success.
+  bool hostsOwnFieldsAreKept() const {
+    return std::ranges::equal(out.header, kHeader) && out.floatSamples == 7;
+  }
+  bool outIsUntouched() const {
+    return out.plane0 == &out && out.width == 77 && out.height == 77 && hostsOwnFieldsAreKept();
+  }
+
+  // Analyses `in` and puts the values where the render reads them.
+  void measure(const HostImage& in, OuterHost& host) {
+    ASSERT_EQ(call(Analyse, in, host), ErrorCode::None);
+    if (in.floatSamples != 0) return;
+    std::array<float, kParamCount> moved{};
+    std::copy_n(params.begin(), kAnalysisValueCount, moved.begin() + kRenderValuesOffset);
+    params = moved;
+  }
+
+  // A grey frame comes back in grayPlane alone, a colour frame in the other three.
+  template <class AnyFrame>
+  AnyFrame render(const HostImage& in, OuterHost& host) {
+    EXPECT_EQ(call(Render, in, host), ErrorCode::None);
+    const bool isGrey = in.grayPlane != nullptr;
+    for (const void* plane : {out.plane0, out.plane1, out.plane2})
+      EXPECT_EQ(plane == nullptr, isGrey);
+    EXPECT_EQ(out.grayPlane != nullptr, isGrey);
+    return AnyFrame::take(out, host);
+  }
 
   // Calls check(frame) for colour and grey, in bytes and in floats.
   template <class Check>
@@ -134,6 +166,95 @@ TEST_F(Entry, TheWorkerCountDoesNotChangeTheResult) {
   }
 }
 
+// Within 0..1, bit for bit: on one worker, and on three through a host whose handles are not the
+// addresses of its blocks.
+TEST_F(Entry, FloatFramesArePinned) {
+  for (const auto& [planes, setting, digest] : {std::tuple{3, BlurParams{0.25f, 3, 7}, 0x8701fda5U},
+                                                {3, {1.5f, 6, 2}, 0xc1894d3bU},
+                                                {1, {0.6f, 4, 5}, 0x659f18a5U},
+                                                {1, {2.0f, 5, 1}, 0x33b104e6U}}) {
+    const FloatFrame frame = toFloat(patchyFrame(61, 47, planes));
+    for (const int workers : {1, 3}) {
+      TestHost host(workers);
+      host.handlesAreAddresses = workers == 1;
+      EXPECT_EQ(digestOf(engine.smooth(frame, setting, host)), digest) << workers << " workers";
+    }
+  }
+}
+
+// A part of a frame, and how it lies in the frame.
+struct Region {
+  int top, left, height, width;
+
+  Region widened(int margin, const HostImage& frame) const {
+    const int bottom = std::min<int>(top + height + margin, frame.height);
+    const int right = std::min<int>(left + width + margin, frame.width);
+    const int newTop = std::max(top - margin, 0);
+    const int newLeft = std::max(left - margin, 0);
+    return {newTop, newLeft, bottom - newTop, right - newLeft};
+  }
+  Region within(const Region& outer) const {
+    return {top - outer.top, left - outer.left, height, width};
+  }
+
+  template <class Sample>
+  Runner::BasicFrame<Sample> of(const Runner::BasicFrame<Sample>& frame) const {
+    Runner::BasicFrame<Sample> part{
+        static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height), {}};
+    for (const auto& plane : frame.planes) {
+      auto& cut = part.planes.emplace_back();
+      for (int y = top; y < top + height; ++y) {
+        const auto row = plane.begin() + std::ptrdiff_t{y} * frame.width + left;
+        cut.insert(cut.end(), row, row + width);
+      }
+    }
+    return part;
+  }
+};
+
+// A tile that reaches the answered margin beyond a region renders the region as the whole frame
+// does, at the frame's edges and inside it.
+TEST_F(Entry, ATileWithTheMarginGivesWhatTheWholeFrameGives) {
+  const Region regions[] = {{0, 0, 9, 11}, {15, 18, 8, 10}, {31, 38, 9, 12}};
+  for (const BlurParams setting : {BlurParams{0.5f, 6, 2}, {0.8f, 2, 6}}) {
+    blur = setting;
+    forEachKindOfFrame(50, 40, [&]<class AnyFrame>(const AnyFrame& frame) {
+      TestHost host(2);
+      const HostImage whole = frame.describe();
+      call(Margin, whole, host);
+      const int margin = static_cast<int>(result.value);
+      EXPECT_EQ(margin, std::max(setting.radius, setting.smoothRadius));
+      measure(whole, host);
+      const AnyFrame expected = render<AnyFrame>(whole, host);
+      for (const Region& region : regions) {
+        const Region tileRegion = region.widened(margin, whole);
+        const AnyFrame tile = tileRegion.of(frame);
+        EXPECT_TRUE(region.within(tileRegion).of(render<AnyFrame>(tile.describe(), host)) ==
+                    region.of(expected))
+            << "the region at " << region.top << ", " << region.left;
+      }
+    });
+  }
+}
+
+TEST_F(Entry, AGreyPlaneOutranksColourPlanes) {
+  const Frame colour = patchyFrame(30, 20, 3);
+  const Frame grey = patchyFrame(30, 20, 1, 2);
+  const auto check = [&]<class AnyFrame>(const AnyFrame& colourFrame, const AnyFrame& greyFrame) {
+    TestHost host(2);
+    HostImage both = colourFrame.describe();
+    both.grayPlane = greyFrame.describe().grayPlane;
+    measure(greyFrame.describe(), host);
+    const auto greyValues = params;
+    const AnyFrame expected = render<AnyFrame>(greyFrame.describe(), host);
+    measure(both, host);
+    EXPECT_EQ(params, greyValues);
+    EXPECT_TRUE(render<AnyFrame>(both, host) == expected);
+  };
+  check(colour, grey);
+  check(toFloat(colour), toFloat(grey));
+}
+
 TEST_F(Entry, ASampleThatIsNotFiniteSpoilsOnlyItself) {
   TestHost host(2);
   FloatFrame tame = toFloat(patchyFrame(40, 40, 1));
@@ -195,7 +316,13 @@ TEST_F(Entry, BadArgumentsAreNamed) {
 }
 
 TEST_F(Entry, EachHostStatusBecomesItsCode) {
-  const Frame frame = patchyFrame(4, 4, 1);
+  const Frame frame = patchyFrame(20, 30, 1);
+  TestHost clean(3);
+  const Frame expected = render<Frame>(frame.describe(), clean);
+  const std::pair<int TestHost::*, const char*> services[] = {
+      {&TestHost::allocationsUntilFailure, "no room"},
+      {&TestHost::workerCountsUntilFailure, "no workers"},
+      {&TestHost::parallelForsUntilFailure, "no bands"}};
   // The host's status, the entry's code, and whether the message comes along.
   for (const auto& [status, code, withText] : {std::tuple{1U, 1U, false},
                                                {2, 0, false},
@@ -203,13 +330,24 @@ TEST_F(Entry, EachHostStatusBecomesItsCode) {
                                                {4, 4, true},
                                                {5, 5, true},
                                                {6, 5, true},
-                                               {7, 1, false}}) {
-    TestHost host;
-    host.allocationsUntilFailure = 0;
-    host.allocationFailure = ErrorCode{status};
-    EXPECT_EQ(call(Render, frame.describe(), host), ErrorCode{code});
-    EXPECT_STREQ(result.errorMessage, withText ? "no room" : nullptr);
-    EXPECT_EQ(outIsUntouched(), code != 0);
+                                               {7, 0, false}}) {
+    for (const auto& [countdown, message] : services) {
+      SCOPED_TRACE(testing::Message() << "status " << status << " with \"" << message << '"');
+      TestHost host(3);
+      host.*countdown = 0;
+      host.failure = ErrorCode{status};
+      // A status that is no failure leaves an allocation without a block.
+      const bool isAllocation = countdown == &TestHost::allocationsUntilFailure;
+      const ErrorCode entryCode =
+          isAllocation && status == 7 ? ErrorCode::OutOfMemory : ErrorCode{code};
+      EXPECT_EQ(call(Render, frame.describe(), host), entryCode);
+      EXPECT_EQ(host.*countdown, -1) << "the service was not called";
+      EXPECT_STREQ(result.errorMessage, withText ? message : nullptr);
+      EXPECT_EQ(outIsUntouched(), entryCode != ErrorCode::None);
+      if (entryCode == ErrorCode::None) {
+        EXPECT_EQ(Frame::take(out, host), status == 2 ? Frame{} : expected);
+      }
+    }
   }
   struct Throwing : TestHost {
     int workerCount() override { throw 1; }

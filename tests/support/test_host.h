@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <string>
+#include <unordered_map>
 
 #include "oru_pellum/oru_pellum.h"
 #include "runner/thread_pool.h"
@@ -29,17 +30,29 @@ class TestHost : public Oru::OuterHost {
 
   int workers;
   std::uint8_t garbage = 0xA5;  // what new memory holds
+  // Otherwise a handle is a ticket of its own, which fails the test if anyone writes to it.
+  bool handlesAreAddresses = true;
 
-  // Each counts down, and the call that finds it at 0 fails.
+  // Each counts down, and the call that finds it at 0 fails: an allocation with the message
+  // "no room", a worker count with "no workers", and a parallel-for, once its bands have run, with
+  // "no bands".
   int allocationsUntilFailure = -1;
+  int workerCountsUntilFailure = -1;
+  int parallelForsUntilFailure = -1;
   int checksUntilStop = -1;  // stop checks and progress reports
-  Oru::ErrorCode allocationFailure = Oru::ErrorCode::OutOfMemory;
+  Oru::ErrorCode failure = Oru::ErrorCode::OutOfMemory;
 
   // A digit for a progress step, '?' for a stop check, "[n]" for a run of n bands.
   std::string log;
   std::atomic<int> blocksOnLoan = 0;
 
  private:
+  struct Ticket {
+    void* block;
+    std::size_t bytes;
+  };
+
+  std::unordered_map<Handle, Ticket> tickets;
   Runner::ThreadPool pool;
 };
 
