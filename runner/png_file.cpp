@@ -9,6 +9,7 @@
 #include <sys/vfs.h>
 #endif
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
@@ -334,7 +335,8 @@ class DraftName {
   DraftName(const fs::path& target, const fs::path& path) {
     const fs::path name = target.parent_path() / (".pellum-" + std::to_string(getpid()) + ".tmp");
     if (name.native().size() >= draftPath.size()) fail("write", path, std::strerror(ENAMETOOLONG));
-    std::strcpy(draftPath.data(), name.c_str());
+    std::ranges::copy(name.native(), draftPath.begin());
+    draftPath[name.native().size()] = '\0';
     hasDraft = true;
   }
   ~DraftName() {

@@ -6,6 +6,7 @@
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -17,8 +18,6 @@
 #include "runner/engine.h"
 #include "runner/standalone_host.h"
 #include "tests/support/frames.h"
-
-extern char** environ;
 
 namespace Runner {
 
@@ -149,7 +148,8 @@ TEST(PellumRun, KeepsTheColourChunksAndAddsNone) {
                        {"cICP", {1, 13, 0, 1}}};
   for (const Chunks& colour : {Chunks{}, gamma18}) {
     Runner::writePng({patchyFrame(31, 17, 3), {}, colour}, in);
-    const std::string command = "'" ORU_RUN "' --strength 0 " + in + " " + out;
+    const std::string command =
+        std::string("'" ORU_RUN "' --strength 0 ").append(in).append(" ").append(out);
     ASSERT_EQ(std::system(command.c_str()), 0);
     EXPECT_EQ(Runner::readPng(out).colour, colour);
   }
