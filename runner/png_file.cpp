@@ -339,9 +339,7 @@ class DraftName {
     draftPath[name.native().size()] = '\0';
     hasDraft = true;
   }
-  ~DraftName() {
-    if (hasDraft.exchange(false)) unlink(draftPath.data());
-  }
+  ~DraftName() { removeDraft(); }
   DraftName(const DraftName&) = delete;
   DraftName& operator=(const DraftName&) = delete;
 

@@ -12,34 +12,6 @@ using Runner::Frame;
 using enum BlurMethod;
 using enum EffectKind;
 
-struct Region {
-  int top;
-  int left;
-  int rows;
-  int cols;
-};
-
-Frame cropped(const Frame& frame, Region region) {
-  Frame part{static_cast<std::uint32_t>(region.cols), static_cast<std::uint32_t>(region.rows), {}};
-  for (const auto& plane : frame.planes) {
-    auto& samples = part.planes.emplace_back();
-    for (int y = region.top; y < region.top + region.rows; ++y) {
-      const auto row = plane.begin() + std::ptrdiff_t{y} * frame.width + region.left;
-      samples.insert(samples.end(), row, row + region.cols);
-    }
-  }
-  return part;
-}
-
-// The region with `margin` more on each side, as far as the frame goes.
-Region grown(Region region, int margin, const Frame& frame) {
-  const int top = std::max(region.top - margin, 0);
-  const int left = std::max(region.left - margin, 0);
-  const int bottom = std::min(region.top + region.rows + margin, static_cast<int>(frame.height));
-  const int right = std::min(region.left + region.cols + margin, static_cast<int>(frame.width));
-  return {top, left, bottom - top, right - left};
-}
-
 struct Tiling {
   Tiling(const EffectSettings& settings, const Frame& input)
       : frame(input), job(settings, input, host) {
@@ -51,12 +23,11 @@ struct Tiling {
 
   // The region as a tile with that margin gives it.
   Frame throughTile(Region region, int margin) {
-    const Region tile = grown(region, margin, frame);
-    const Frame input = cropped(frame, tile);
+    const Region tile = region.widened(margin, frame);
+    const Frame input = tile.of(frame);
     Examples::EffectJob part(job.settings, input, host);
     part.values = job.values;
-    return cropped(part.render(),
-                   {region.top - tile.top, region.left - tile.left, region.rows, region.cols});
+    return region.within(tile).of(part.render());
   }
 
   const Frame& frame;
@@ -139,7 +110,7 @@ TEST(Tiles, GiveTheWholeFramesResultWithTheMarginAskedFor) {
     const int cols = static_cast<int>(c.frame.width);
     for (const Region region : {Region{rows / 2 - 6, cols / 2, 12, 12},
                                 Region{3, cols - 17, 10, 14}, Region{rows - 14, 5, 10, 12}}) {
-      EXPECT_EQ(tiling.throughTile(region, c.margin), cropped(tiling.whole, region))
+      EXPECT_EQ(tiling.throughTile(region, c.margin), region.of(tiling.whole))
           << "at " << region.top << ", " << region.left;
     }
   }

@@ -182,36 +182,6 @@ TEST_F(Entry, FloatFramesArePinned) {
   }
 }
 
-// A part of a frame, and how it lies in the frame.
-struct Region {
-  int top, left, height, width;
-
-  Region widened(int margin, const HostImage& frame) const {
-    const int bottom = std::min<int>(top + height + margin, frame.height);
-    const int right = std::min<int>(left + width + margin, frame.width);
-    const int newTop = std::max(top - margin, 0);
-    const int newLeft = std::max(left - margin, 0);
-    return {newTop, newLeft, bottom - newTop, right - newLeft};
-  }
-  Region within(const Region& outer) const {
-    return {top - outer.top, left - outer.left, height, width};
-  }
-
-  template <class Sample>
-  Runner::BasicFrame<Sample> of(const Runner::BasicFrame<Sample>& frame) const {
-    Runner::BasicFrame<Sample> part{
-        static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height), {}};
-    for (const auto& plane : frame.planes) {
-      auto& cut = part.planes.emplace_back();
-      for (int y = top; y < top + height; ++y) {
-        const auto row = plane.begin() + std::ptrdiff_t{y} * frame.width + left;
-        cut.insert(cut.end(), row, row + width);
-      }
-    }
-    return part;
-  }
-};
-
 // A tile that reaches the answered margin beyond a region renders the region as the whole frame
 // does, at the frame's edges and inside it.
 TEST_F(Entry, ATileWithTheMarginGivesWhatTheWholeFrameGives) {

@@ -30,6 +30,39 @@ inline Runner::Frame flatFrame(std::uint32_t width, std::uint32_t height, std::s
       width, height, {planeCount, std::vector<std::uint8_t>(std::size_t{width} * height, level)}};
 }
 
+// A part of a frame, and how it lies in the frame.
+struct Region {
+  int top, left, height, width;
+
+  // With `margin` more on each side, as far as the frame goes.
+  template <class Sized>
+  Region widened(int margin, const Sized& frame) const {
+    const int bottom = std::min<int>(top + height + margin, frame.height);
+    const int right = std::min<int>(left + width + margin, frame.width);
+    const int newTop = std::max(top - margin, 0);
+    const int newLeft = std::max(left - margin, 0);
+    return {newTop, newLeft, bottom - newTop, right - newLeft};
+  }
+  // The same part, as it lies in `outer`.
+  Region within(const Region& outer) const {
+    return {top - outer.top, left - outer.left, height, width};
+  }
+
+  template <class Sample>
+  Runner::BasicFrame<Sample> of(const Runner::BasicFrame<Sample>& frame) const {
+    Runner::BasicFrame<Sample> part{
+        static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height), {}};
+    for (const auto& plane : frame.planes) {
+      auto& cut = part.planes.emplace_back();
+      for (int y = top; y < top + height; ++y) {
+        const auto row = plane.begin() + std::ptrdiff_t{y} * frame.width + left;
+        cut.insert(cut.end(), row, row + width);
+      }
+    }
+    return part;
+  }
+};
+
 // FNV-1a.
 inline std::uint32_t digestOf(std::span<const std::byte> bytes, std::uint32_t digest = 0x811c9dc5) {
   for (const std::byte byte : bytes)

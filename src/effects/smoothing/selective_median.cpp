@@ -78,13 +78,10 @@ std::vector<Plane> blurPlanes(const Blur& blur, Bands bands, std::span<const Pla
 Image blurImage(const Blur& blur, const Image& image, bool perChannel) {
   hostAbortCheck();
   // The three channels of a colour image have their bands before the strength is looked at.
-  if (perChannel && image.isRgb()) {
-    const Bands bands = rankBands(blur, image.height);
-    if (!(blur.strength > 0)) return image;
-    return imageOfChannels(blurPlanes(blur, bands, image.channels()));
-  }
+  const bool bandsFirst = perChannel && image.isRgb();
+  Bands bands = bandsFirst ? rankBands(blur, image.height) : Bands{};
   if (!(blur.strength > 0)) return image.isRgb() ? image : toLuma601Image(image);
-  const Bands bands = rankBands(blur, image.height);
+  if (!bandsFirst) bands = rankBands(blur, image.height);
   if (perChannel || image.bands == 1) {
     return imageOfChannels(blurPlanes(blur, bands, image.channels()));
   }

@@ -5,9 +5,10 @@
 
 namespace Oru {
 
-// max(R, G, B) of an "RGB" image, and a copy of the first plane of any other, "RGBA" among them.
+// max(R, G, B) of an "RGB" image, and the first plane of any other, "RGBA" among them: that one
+// is shared, not copied, so it is only for reading.
 inline Plane brightnessPlane(const Image& image) {
-  return image.isRgb() ? maxChannelPlane(image) : image.planes[0].copy();
+  return image.isRgb() ? maxChannelPlane(image) : image.planes[0];
 }
 
 }  // namespace Oru
