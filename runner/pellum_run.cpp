@@ -7,6 +7,7 @@
 
 #include "runner/command_line.h"
 #include "runner/engine.h"
+#include "runner/output.h"
 #include "runner/png_file.h"
 
 namespace Runner {
@@ -82,7 +83,7 @@ int run(const Options& options, const char* program) {
   stopOnInterrupt.throwIfStopped();
   const std::vector<std::uint8_t> file = encodePng(picture);
   stopOnInterrupt.throwIfStopped();
-  writeFile(file, options.output);
+  writeOutput(file, options.output);
   return 0;
 }
 

@@ -10,7 +10,8 @@
 
 namespace Runner {
 
-// Runs numbered tasks on a fixed set of threads, the caller's among them.
+// Runs numbered tasks on a fixed set of threads, the caller's among them. The threads that it
+// starts block every signal.
 class ThreadPool {
  public:
   explicit ThreadPool(int threadCount);

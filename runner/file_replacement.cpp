@@ -1,0 +1,103 @@
+#include "runner/file_replacement.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <utility>
+
+#include "runner/file_descriptor.h"
+#include "runner/interrupts.h"
+
+namespace Runner {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A new file beside the one that it is to replace, with a name that nothing else has, and mode
+// 0600. It is removed unless it has replaced that one, and so is the only file that this run may
+// remove.
+class Draft {
+ public:
+  Draft(const fs::path& target, const fs::path& shown) {
+    path = (target.parent_path() / ".pellum-XXXXXX").native();
+    if (path.size() >= PATH_MAX) failOn("write", shown, std::strerror(ENAMETOOLONG));
+    const InterruptsHeld held;  // so that a second Ctrl-C finds it named, or not made
+    file = mkostemp(path.data(), O_CLOEXEC);
+    if (file < 0) failOnErrno("write", shown);
+    setDraftToRemove(path.c_str());
+  }
+  ~Draft() {
+    const InterruptsHeld held;
+    if (!placed) unlink(path.c_str());
+    setDraftToRemove(nullptr);
+    if (file >= 0) ::close(file);
+  }
+  Draft(const Draft&) = delete;
+  Draft& operator=(const Draft&) = delete;
+
+  int descriptor() const { return file; }
+
+  // Sets errno when it fails.
+  bool close() { return ::close(std::exchange(file, -1)) == 0; }
+  bool replace(const fs::path& target) {
+    const InterruptsHeld held;
+    placed = std::rename(path.c_str(), target.c_str()) == 0;
+    if (placed) setDraftToRemove(nullptr);
+    return placed;
+  }
+
+ private:
+  std::string path;
+  int file = -1;
+  bool placed = false;
+};
+
+// The mode of a file that open() makes with 0666.
+mode_t newFileMode() {
+  const mode_t mask = umask(0);
+  umask(mask);
+  return 0666 & ~mask;
+}
+
+// Makes the rename lasting. A file system that cannot sync a folder says EINVAL, and has nothing
+// to sync.
+bool syncFolder(const fs::path& file) {
+  const fs::path folder = file.has_parent_path() ? file.parent_path() : ".";
+  const Descriptor listing(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  return listing.isOpen() && (fsync(listing.get()) == 0 || errno == EINVAL);
+}
+
+}  // namespace
+
+void replaceFile(std::span<const std::uint8_t> bytes, const fs::path& name,
+                 const std::optional<struct stat>& existing, const fs::path& shown) {
+  const auto check = [&shown](bool ok) {
+    if (!ok) failOnErrno("write", shown);
+  };
+  if (existing) check(access(name.c_str(), W_OK) == 0);
+  Draft draft(name, shown);
+  if (existing) {
+    // As far as that is permitted: a user who may not give the file away may still keep its group.
+    if (fchown(draft.descriptor(), existing->st_uid, existing->st_gid) != 0) {
+      [[maybe_unused]] const int groupKept = fchown(draft.descriptor(), -1, existing->st_gid);
+    }
+  }
+  // Opened up only now that it has its owner. Where modes cannot be set, the file stays private.
+  [[maybe_unused]] const int modeSet =
+      fchmod(draft.descriptor(), existing ? existing->st_mode & 07777 : newFileMode());
+  if (writeAll(draft.descriptor(), bytes) < bytes.size()) {
+    if (errno == EINTR) throw Interrupted(kNothingWritten);
+    check(false);
+  }
+  check(fsync(draft.descriptor()) == 0 && draft.close());
+  check(draft.replace(name));
+  check(syncFolder(name));
+}
+
+}  // namespace Runner
