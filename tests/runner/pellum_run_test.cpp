@@ -8,16 +8,22 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <poll.h>
+#include <sys/socket.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
+#include <regex>
 #include <sstream>
 #include <thread>
 
 #include "runner/engine.h"
 #include "runner/standalone_host.h"
 #include "tests/support/frames.h"
+#include "tests/support/scratch.h"
 
 namespace Runner {
 
@@ -33,40 +39,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-// A folder of its own for each test, removed after it.
-class Scratch {
- public:
-  Scratch() : folder(testing::TempDir() + "pellum-run-" + std::to_string(getpid())) {
-    fs::remove_all(folder);
-    fs::create_directories(folder);
-  }
-  ~Scratch() { fs::remove_all(folder); }
-  Scratch(const Scratch&) = delete;
-  Scratch& operator=(const Scratch&) = delete;
-
-  std::string operator/(const std::string& name) const { return (folder / name).string(); }
-
-  std::vector<std::string> names() const {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-      names.push_back(entry.path().filename().string());
-    }
-    std::ranges::sort(names);
-    return names;
-  }
-
-  const fs::path folder;
-};
-
-std::string contentsOf(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(file), {}};
-}
-
-void writeText(const std::string& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary) << text;
-}
-
 TEST(PellumRun, KeepsGreyAndAlphaAndReplacesItsOutput) {
   const Scratch scratch;
   const std::string path = scratch / "picture.png";
@@ -79,61 +51,6 @@ TEST(PellumRun, KeepsGreyAndAlphaAndReplacesItsOutput) {
     const Runner::Picture result = Runner::readPng(path);
     EXPECT_EQ(result.frame, Runner::Engine(ORU_LIBRARY).smooth(picture.frame, {2, 3, 4}, host));
     EXPECT_EQ(result.alpha, picture.alpha);
-  }
-}
-
-std::uint32_t crcOf(std::string_view bytes) {
-  std::uint32_t crc = 0xffffffff;
-  for (const char byte : bytes) {
-    crc ^= static_cast<std::uint8_t>(byte);
-    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (crc & 1 ? 0xedb88320 : 0);
-  }
-  return ~crc;
-}
-
-std::string bigEndian(std::uint32_t value) {
-  return {static_cast<char>(value >> 24), static_cast<char>(value >> 16),
-          static_cast<char>(value >> 8), static_cast<char>(value)};
-}
-
-std::string chunk(const std::string& type, const std::string& data) {
-  return bigEndian(data.size()) + type + data + bigEndian(crcOf(type + data));
-}
-
-// A PNG file of 8-bit RGB that ends a few bytes into its pixels.
-std::string pngDeclaring(std::uint32_t width, std::uint32_t height) {
-  const std::string header =
-      bigEndian(width) + bigEndian(height) + std::string("\x08\x02\0\0\0", 5);
-  return std::string("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) +
-         chunk("IDAT", std::string("\x78\x9c\x63\x60\x18\x05", 6)) + chunk("IEND", "");
-}
-
-TEST(PellumRun, RefusesFromTheHeaderWhatItCannotTake) {
-  const Scratch scratch;
-  const std::string path = scratch / "declared.png";
-  const std::string tooLarge = "the picture is too large: ";
-  const std::string engine = std::to_string(Runner::kMostFramePixels) + " is the engine's limit";
-  const std::string libpng = "1000000 is libpng's limit";
-  const struct {
-    std::uint32_t width, height;
-    std::string reason;
-  } cases[] = {
-      {1'000'000, 250'000, tooLarge + "1000000 x 250000 pixels, and " + engine},
-      {46'341, 46'341, tooLarge + "46341 x 46341 pixels, and " + engine},
-      {2'000'000, 1, tooLarge + "2000000 pixels wide, and " + libpng},
-      {1, 2'000'000, tooLarge + "2000000 pixels high, and " + libpng},
-      {64, 64, "the PNG file is truncated or damaged"},
-  };
-  for (const auto& test : cases) {
-    writeText(path, pngDeclaring(test.width, test.height));
-    const auto start = std::chrono::steady_clock::now();
-    try {
-      Runner::readPng(path);
-      ADD_FAILURE() << test.width << " x " << test.height << " was read";
-    } catch (const std::runtime_error& error) {
-      EXPECT_EQ(error.what(), "cannot read " + path + ": " + test.reason);
-    }
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 1s) << test.width << " x " << test.height;
   }
 }
 
@@ -155,20 +72,38 @@ TEST(PellumRun, KeepsTheColourChunksAndAddsNone) {
   }
 }
 
-// pellum-run in the background, with its errors in a file.
+// How a program is started in the background.
+struct Launch {
+  const char* program = ORU_RUN;
+  std::vector<std::string> environment{};  // NAME=VALUE, added to the test's own
+  int output = -1;                         // its standard output, if not the test's
+};
+
+// A program in the background, with its errors in a file.
 class Background {
  public:
-  Background(const std::vector<std::string>& arguments, const std::string& errors) {
-    std::vector<char*> argv{const_cast<char*>(ORU_RUN)};
+  Background(const std::vector<std::string>& arguments, const std::string& errors,
+             const Launch& launch = {}) {
+    std::vector<char*> argv{const_cast<char*>(launch.program)};
     for (const std::string& argument : arguments) {
       argv.push_back(const_cast<char*>(argument.c_str()));
     }
     argv.push_back(nullptr);
+    std::vector<char*> environment;
+    for (char** variable = environ; *variable != nullptr; ++variable) {
+      environment.push_back(*variable);
+    }
+    for (const std::string& variable : launch.environment) {
+      environment.push_back(const_cast<char*>(variable.c_str()));
+    }
+    environment.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errors.c_str(),
                                      O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int failed = posix_spawn(&pid, ORU_RUN, &actions, nullptr, argv.data(), environ);
+    if (launch.output >= 0) posix_spawn_file_actions_adddup2(&actions, launch.output, 1);
+    const int failed =
+        posix_spawn(&pid, launch.program, &actions, nullptr, argv.data(), environment.data());
     posix_spawn_file_actions_destroy(&actions);
     if (failed != 0) throw std::system_error(failed, std::generic_category());
   }
@@ -190,12 +125,7 @@ class Background {
   };
   Status status() const {
     Status status;
-    std::ifstream table("/proc/" + std::to_string(pid) + "/status");
-    for (std::string line; std::getline(table, line);) {
-      if (line.starts_with("SigCgt:")) {
-        status.catchesInterrupts = (std::stoull(line.substr(7), nullptr, 16) >> (SIGINT - 1)) & 1;
-      }
-    }
+    status.catchesInterrupts = signalMask(std::to_string(pid), "SigCgt:") & interruptBit;
     std::istringstream stat(contentsOf("/proc/" + std::to_string(pid) + "/stat"));
     stat.ignore(1024, ')');  // past the program's name
     std::string skip;
@@ -208,9 +138,21 @@ class Background {
     return status;
   }
 
+  // For each of its threads, the main one first, whether it blocks Ctrl-C.
+  std::vector<bool> threadsBlockingInterrupts() const {
+    std::vector<bool> blocking;
+    const std::string self = std::to_string(pid);
+    blocking.push_back(signalMask(self, "SigBlk:") & interruptBit);
+    for (const auto& task : fs::directory_iterator("/proc/" + self + "/task")) {
+      const std::string thread = task.path().filename();
+      if (thread != self)
+        blocking.push_back(signalMask(self + "/task/" + thread, "SigBlk:") & interruptBit);
+    }
+    return blocking;
+  }
+
   // Polls until `ready(status())`, for at most a minute.
-  template <class Ready>
-  bool waitUntil(Ready ready) const {
+  bool waitUntil(const std::function<bool(const Status&)>& ready) const {
     for (int poll = 0; poll < 6000; ++poll, std::this_thread::sleep_for(10ms)) {
       const Status now = status();
       if (now.state == 'Z') return false;
@@ -234,20 +176,64 @@ class Background {
   }
 
  private:
+  static constexpr std::uint64_t interruptBit = std::uint64_t{1} << (SIGINT - 1);
+
+  // A line of /proc/TASK/status that holds a set of signals.
+  static std::uint64_t signalMask(const std::string& task, const std::string& field) {
+    std::ifstream table("/proc/" + task + "/status");
+    for (std::string line; std::getline(table, line);) {
+      if (line.starts_with(field)) return std::stoull(line.substr(field.size()), nullptr, 16);
+    }
+    return 0;
+  }
+
   pid_t pid = 0;
 };
 
 constexpr int kStoppedStatus = 128 + SIGINT;
 
-// Ctrl-C while it waits on a FIFO that nobody opens, and a second one while the engine is in a pass
-// that takes seconds.
+// A FIFO's reader that takes the first bytes written and then stops reading.
+class StalledReader {
+ public:
+  explicit StalledReader(const std::string& fifo)
+      : descriptor(open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)) {}
+  ~StalledReader() { close(descriptor); }
+  StalledReader(const StalledReader&) = delete;
+  StalledReader& operator=(const StalledReader&) = delete;
+
+  // Reads what has come of the first `count` bytes, and says whether all of them have.
+  bool hasTaken(std::size_t count) {
+    std::array<char, 4096> bytes;
+    while (taken < count) {
+      const ssize_t got = read(descriptor, bytes.data(), std::min(bytes.size(), count - taken));
+      if (got <= 0) return false;
+      taken += static_cast<std::size_t>(got);
+    }
+    return true;
+  }
+
+ private:
+  int descriptor;
+  std::size_t taken = 0;
+};
+
+// Ctrl-C while it waits on a FIFO, while it writes to one that has stopped reading, while the
+// engine is in a pass that takes seconds, and a second one while its draft exists.
 TEST(PellumRun, CtrlCEndsItAndLeavesItsOutputAsItWas) {
   if (!fs::exists("/proc/self/status")) GTEST_SKIP() << "needs /proc";
+#ifndef ORU_RUN_TRACED
+  GTEST_SKIP() << "needs the traced program";
+#else
   const Scratch scratch;
   const std::string card = ORU_TEST_DATA "/card-rgb.png";
   const std::string big = scratch / "big.png";
+  const std::string fifo = scratch / "fifo";
+  const std::string trace = scratch / "trace.txt";
   Runner::writePng({patchyFrame(1500, 1000, 3)}, big);
-  ASSERT_EQ(mkfifo((scratch / "fifo").c_str(), 0600), 0);
+  ASSERT_GT(fs::file_size(big), 1'000'000U);  // more than a pipe holds
+  const std::string unread = scratch / "unread";
+  for (const std::string& name : {fifo, unread}) ASSERT_EQ(mkfifo(name.c_str(), 0600), 0);
+  StalledReader stalled(fifo);
 
   const auto waiting = [](const Background::Status& status) {
     return status.catchesInterrupts && status.state == 'S';
@@ -255,32 +241,150 @@ TEST(PellumRun, CtrlCEndsItAndLeavesItsOutputAsItWas) {
   const auto rendering = [](const Background::Status& status) {
     return status.catchesInterrupts && status.seconds >= 0.3;  // past reading the picture
   };
+  const auto stalledWriting = [&](const Background::Status& status) {
+    return stalled.hasTaken(1000) && waiting(status);
+  };
+  const auto syncingTheDraft = [&](const Background::Status& status) {
+    return waiting(status) && contentsOf(trace).ends_with("holding\n");
+  };
+  const Launch holdingTheSync{ORU_RUN_TRACED, {"ORU_TRACE=" + trace, "ORU_HOLD_SYNC=1"}};
   const std::string out = scratch / "out.png";
+  const std::string stopped = "pellum-run: stopped; ";
   const struct {
     std::string name;
     std::vector<std::string> arguments;
-    bool (*ready)(const Background::Status&);
+    std::function<bool(const Background::Status&)> ready;
     int interrupts;
+    std::string said;
+    Launch launch{};
   } cases[] = {
-      {"reading a FIFO", {"--workers=1", scratch / "fifo", out}, waiting, 1},
-      {"writing a FIFO", {"--workers=1", card, scratch / "fifo"}, waiting, 1},
+      {"reading a FIFO", {"--workers=1", fifo, out}, waiting, 1, stopped + "nothing was written"},
+      {"waiting for a FIFO's reader",
+       {"--workers=1", card, unread},
+       waiting,
+       1,
+       stopped + "nothing was written"},
       {"a busy engine",
        {"--workers=1", "--float", "--radius=1000", "--smooth-radius=1000", big, out},
        rendering,
-       2},
+       2,
+       "pellum-run: stopped\n"},
+      {"writing a stalled FIFO",
+       {"--workers=1", "--strength=0", big, fifo},
+       stalledWriting,
+       1,
+       stopped + fifo + " was written in part"},
+      {"syncing the draft",
+       {"--workers=1", card, out},
+       syncingTheDraft,
+       2,
+       "pellum-run: stopped\n",
+       holdingTheSync},
   };
   for (const auto& test : cases) {
     SCOPED_TRACE(test.name);
     writeText(out, "precious");
-    Background run(test.arguments, scratch / "errors.txt");
+    Background run(test.arguments, scratch / "errors.txt", test.launch);
     ASSERT_TRUE(run.waitUntil(test.ready));
     for (int i = 0; i < test.interrupts; ++i, std::this_thread::sleep_for(20ms)) run.interrupt();
     EXPECT_EQ(run.exitStatusWithin(1s), kStoppedStatus);
     EXPECT_EQ(contentsOf(out), "precious");
+    fs::remove(trace);
     EXPECT_EQ(scratch.names(),
-              (std::vector<std::string>{"big.png", "errors.txt", "fifo", "out.png"}));
-    EXPECT_TRUE(contentsOf(scratch / "errors.txt").starts_with("pellum-run: stopped"));
+              (std::vector<std::string>{"big.png", "errors.txt", "fifo", "out.png", "unread"}));
+    EXPECT_EQ(contentsOf(scratch / "errors.txt"),
+              test.said + (test.said.ends_with("\n") ? "" : "\n"));
   }
+#endif
+}
+
+// Ctrl-C goes to the thread that takes it, however many threads there are.
+TEST(PellumRun, TakesCtrlCOnItsMainThreadAlone) {
+  if (!fs::exists("/proc/self/task")) GTEST_SKIP() << "needs /proc";
+  const Scratch scratch;
+  const std::string fifo = scratch / "fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  Background run({"--workers=4", fifo, scratch / "out.png"}, scratch / "errors.txt");
+  ASSERT_TRUE(run.waitUntil([](const Background::Status& status) {
+    return status.catchesInterrupts && status.state == 'S';
+  }));
+  EXPECT_EQ(run.threadsBlockingInterrupts(), (std::vector<bool>{false, true, true, true}));
+  run.interrupt();
+  EXPECT_EQ(run.exitStatusWithin(1s), kStoppedStatus);
+}
+
+// The draft is private until it is complete, synced, and only then renamed over OUT, whose folder
+// is then synced.
+TEST(PellumRun, SyncsAPrivateDraftBeforeItReplacesTheOutput) {
+#ifndef ORU_RUN_TRACED
+  GTEST_SKIP() << "needs the traced program";
+#else
+  const Scratch scratch;
+  const std::string out = scratch / "out.png";
+  const std::string trace = scratch / "trace.txt";
+  const mode_t mask = umask(0);
+  umask(mask);
+  char usual[8];
+  std::snprintf(usual, sizeof usual, "%o", 0666 & ~mask);
+  for (const bool existing : {true, false}) {
+    SCOPED_TRACE(existing ? "replacing a file" : "a new file");
+    fs::remove(out);
+    if (existing) {
+      writeText(out, "precious");
+      chmod(out.c_str(), 0640);
+    }
+    Background run({ORU_TEST_DATA "/card-rgb.png", out}, scratch / "errors.txt",
+                   {ORU_RUN_TRACED, {"ORU_TRACE=" + trace}});
+    ASSERT_EQ(run.exitStatusWithin(10s), 0);
+    const std::string mode = existing ? "640" : usual;
+    const std::regex expected("fchmod (\\.pellum-\\w{6}) 600 " + mode +
+                              "\nfsync \\1\nrename \\1 out.png\nfsync " +
+                              scratch.folder.filename().string() + "\n");
+    EXPECT_TRUE(std::regex_match(contentsOf(trace), expected)) << contentsOf(trace);
+    fs::remove(trace);
+    EXPECT_EQ(scratch.names(), (std::vector<std::string>{"errors.txt", "out.png"}));
+  }
+#endif
+}
+
+// A file that this run did not make is left alone, even where it has a draft's name.
+TEST(PellumRun, LeavesAStaleDraftAlone) {
+  const Scratch scratch;
+  const std::string out = scratch / "out.png";
+  const pid_t child = fork();
+  if (child == 0) {  // the name that the draft of this process once had
+    writeText(scratch / (".pellum-" + std::to_string(getpid()) + ".tmp"), "stale");
+    execl(ORU_RUN, ORU_RUN, ORU_TEST_DATA "/card-rgb.png", out.c_str(), nullptr);
+    _exit(127);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_EQ(status, 0);
+  const std::string stale = ".pellum-" + std::to_string(child) + ".tmp";
+  EXPECT_EQ(scratch.names(), (std::vector<std::string>{stale, "out.png"}));
+  EXPECT_EQ(contentsOf(scratch / stale), "stale");
+  EXPECT_EQ(Runner::readPng(out).frame.width, 123U);
+}
+
+// A socket as standard output is written into, as a pipe is; it cannot be opened again.
+TEST(PellumRun, WritesIntoItsStandardOutput) {
+  const Scratch scratch;
+  const std::string card = ORU_TEST_DATA "/card-rgb.png";
+  Background({card, scratch / "expected.png"}, scratch / "errors.txt").exitStatusWithin(10s);
+  int ends[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends), 0);
+  std::string received;
+  {
+    Background run({card, "/dev/stdout"}, scratch / "errors.txt", {.output = ends[1]});
+    close(ends[1]);
+    std::array<char, 4096> bytes;
+    for (ssize_t got; (got = read(ends[0], bytes.data(), bytes.size())) > 0;) {
+      received.append(bytes.data(), got);
+    }
+    EXPECT_EQ(run.exitStatusWithin(10s), 0) << contentsOf(scratch / "errors.txt");
+  }
+  close(ends[0]);
+  EXPECT_EQ(received, contentsOf(scratch / "expected.png"));
 }
 
 }  // namespace

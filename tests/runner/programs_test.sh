@@ -45,6 +45,9 @@ inode=$(stat -c %i held.png)
 cmp smooth.png held.png
 [[ $(stat -c %i held.png) == "$inode" ]]
 "$run" "$card" /dev/stdout | cmp smooth.png -
+printf HEADER >appended.png
+"$run" "$card" /dev/stdout >>appended.png
+cmp <(printf HEADER && cat smooth.png) appended.png
 echo old >owned.png && chmod 640 owned.png
 if [[ $(id -u) == 0 ]]; then chown 4321:4321 owned.png; fi
 before=$(stat -c '%u:%g %a' owned.png)
