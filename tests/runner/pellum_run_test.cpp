@@ -16,7 +16,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
-#include <regex>
 #include <sstream>
 #include <thread>
 
@@ -337,10 +336,11 @@ TEST(PellumRun, SyncsAPrivateDraftBeforeItReplacesTheOutput) {
                    {ORU_RUN_TRACED, {"ORU_TRACE=" + trace}});
     ASSERT_EQ(run.exitStatusWithin(10s), 0);
     const std::string mode = existing ? "640" : usual;
-    const std::regex expected("fchmod (\\.pellum-\\w{6}) 600 " + mode +
-                              "\nfsync \\1\nrename \\1 out.png\nfsync " +
-                              scratch.folder.filename().string() + "\n");
-    EXPECT_TRUE(std::regex_match(contentsOf(trace), expected)) << contentsOf(trace);
+    const std::string traced = contentsOf(trace);
+    const std::string draft = traced.substr(7, traced.find(' ', 7) - 7);  // after "fchmod "
+    EXPECT_TRUE(draft.starts_with(".pellum-") && draft.size() == 14) << draft;
+    EXPECT_EQ(traced, "fchmod " + draft + " 600 " + mode + "\nfsync " + draft + "\nrename " +
+                          draft + " out.png\nfsync " + scratch.folder.filename().string() + "\n");
     fs::remove(trace);
     EXPECT_EQ(scratch.names(), (std::vector<std::string>{"errors.txt", "out.png"}));
   }
