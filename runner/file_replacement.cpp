@@ -30,12 +30,12 @@ class Draft {
     const InterruptsHeld held;  // so that a second Ctrl-C finds it named, or not made
     file = mkostemp(path.data(), O_CLOEXEC);
     if (file < 0) failOnErrno("write", shown);
-    setDraftToRemove(path.c_str());
+    setDraftToRemove(path);
   }
   ~Draft() {
     const InterruptsHeld held;
     if (!placed) unlink(path.c_str());
-    setDraftToRemove(nullptr);
+    setDraftToRemove({});
     if (file >= 0) ::close(file);
   }
   Draft(const Draft&) = delete;
@@ -48,7 +48,7 @@ class Draft {
   bool replace(const fs::path& target) {
     const InterruptsHeld held;
     placed = std::rename(path.c_str(), target.c_str()) == 0;
-    if (placed) setDraftToRemove(nullptr);
+    if (placed) setDraftToRemove({});
     return placed;
   }
 

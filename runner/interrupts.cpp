@@ -69,9 +69,9 @@ InterruptsHeld::InterruptsHeld() noexcept {
 
 InterruptsHeld::~InterruptsHeld() { pthread_sigmask(SIG_SETMASK, &former, nullptr); }
 
-void setDraftToRemove(const char* path) noexcept {
-  hasDraft = path != nullptr && std::strlen(path) < draftPath.size();
-  if (hasDraft) std::strcpy(draftPath.data(), path);
+void setDraftToRemove(std::string_view path) noexcept {
+  hasDraft = !path.empty() && path.size() < draftPath.size();
+  if (hasDraft) draftPath[path.copy(draftPath.data(), path.size())] = '\0';
 }
 
 }  // namespace Runner

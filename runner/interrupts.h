@@ -3,6 +3,7 @@
 
 #include <csignal>
 #include <stdexcept>
+#include <string_view>
 
 #include "runner/standalone_host.h"
 
@@ -50,8 +51,8 @@ class InterruptsHeld {
   sigset_t former{};
 };
 
-// Names the file that a second Ctrl-C removes, or none for nullptr: the draft, which must not
+// Names the file that a second Ctrl-C removes, or none when empty: the draft, which must not
 // outlive the program. Call it while InterruptsHeld, with a path shorter than PATH_MAX.
-void setDraftToRemove(const char* path) noexcept;
+void setDraftToRemove(std::string_view path) noexcept;
 
 }  // namespace Runner

@@ -144,8 +144,11 @@ class Background {
     blocking.push_back(signalMask(self, "SigBlk:") & interruptBit);
     for (const auto& task : fs::directory_iterator("/proc/" + self + "/task")) {
       const std::string thread = task.path().filename();
-      if (thread != self)
-        blocking.push_back(signalMask(self + "/task/" + thread, "SigBlk:") & interruptBit);
+      if (thread != self) {
+        blocking.push_back(
+            signalMask(std::string(self).append("/task/").append(thread), "SigBlk:") &
+            interruptBit);
+      }
     }
     return blocking;
   }
@@ -339,8 +342,12 @@ TEST(PellumRun, SyncsAPrivateDraftBeforeItReplacesTheOutput) {
     const std::string traced = contentsOf(trace);
     const std::string draft = traced.substr(7, traced.find(' ', 7) - 7);  // after "fchmod "
     EXPECT_TRUE(draft.starts_with(".pellum-") && draft.size() == 14) << draft;
-    EXPECT_EQ(traced, "fchmod " + draft + " 600 " + mode + "\nfsync " + draft + "\nrename " +
-                          draft + " out.png\nfsync " + scratch.folder.filename().string() + "\n");
+    std::string expected;
+    expected.append("fchmod ").append(draft).append(" 600 ").append(mode).append("\n");
+    expected.append("fsync ").append(draft).append("\n");
+    expected.append("rename ").append(draft).append(" out.png\n");
+    expected.append("fsync ").append(scratch.folder.filename().string()).append("\n");
+    EXPECT_EQ(traced, expected);
     fs::remove(trace);
     EXPECT_EQ(scratch.names(), (std::vector<std::string>{"errors.txt", "out.png"}));
   }

@@ -52,7 +52,7 @@ std::string pngDeclaring(std::uint32_t width, std::uint32_t height, int depth, i
 Runner::ByteSource sourceOf(const std::string& bytes) {
   return [&bytes, at = std::size_t{0}](std::uint8_t* data, std::size_t size) mutable {
     const std::size_t given = std::min(size, bytes.size() - at);
-    std::memcpy(data, bytes.data() + at, given);
+    std::copy_n(bytes.data() + at, given, data);
     at += given;
     return given;
   };

@@ -17,11 +17,13 @@
 #include <filesystem>
 #include <string>
 
+// NOLINTBEGIN(bugprone-reserved-identifier): the names that the linker gives
 extern "C" {
 int __real_fsync(int descriptor);
 int __real_fchmod(int descriptor, mode_t mode);
 int __real_rename(const char* from, const char* to);
 }
+// NOLINTEND(bugprone-reserved-identifier)
 
 namespace {
 
@@ -57,6 +59,7 @@ std::string octal(mode_t mode) {
 
 }  // namespace
 
+// NOLINTBEGIN(bugprone-reserved-identifier)
 extern "C" {
 
 int __wrap_fsync(int descriptor) {
@@ -79,3 +82,4 @@ int __wrap_rename(const char* from, const char* to) {
 }
 
 }  // extern "C"
+// NOLINTEND(bugprone-reserved-identifier)
