@@ -6,8 +6,10 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
 
 #include "host/current_host.h"
+#include "host/exceptions.h"
 #include "host/span.h"
 
 namespace Oru {
@@ -38,13 +40,23 @@ void runBands(Bands bands, int height, void (*worker)(const Params&, Rows), cons
   };
   if (bands.count == 1) return runBand(0);
 
+  // A band that the host makes up is refused before it touches a row.
+  const auto count = static_cast<std::uint64_t>(bands.count);
+  auto runAskedBand = [&](std::uint64_t band, std::uint64_t bandCount) {
+    if (bandCount != count || band >= count) {
+      throw Exception("the host ran band " + std::to_string(band) + " of " +
+                      std::to_string(bandCount) + ", but was asked for bands 0 to " +
+                      std::to_string(count - 1));
+    }
+    runBand(static_cast<int>(band));
+  };
   const Plugin::BandWorker onHostThread = [](Plugin::Host* host, void*, std::uint64_t band,
-                                             std::uint64_t, void* run) {
+                                             std::uint64_t bandCount, void* run) {
     const Plugin::HostGuard guard(*host);
-    (*static_cast<decltype(runBand)*>(run))(static_cast<int>(band));
+    (*static_cast<decltype(runAskedBand)*>(run))(band, bandCount);
     return 0;
   };
-  hostParallelFor(onHostThread, &runBand, bands.count);
+  hostParallelFor(onHostThread, &runAskedBand, count);
 }
 
 }  // namespace Oru

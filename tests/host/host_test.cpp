@@ -1,3 +1,5 @@
+#include <gmock/gmock.h>
+
 #include "host/exceptions.h"
 #include "tests/support/planes.h"
 
@@ -82,6 +84,26 @@ TEST_F(BandRuns, AnInterruptionChangesItsTypeWhileInTheHost) {
   EXPECT_THROW(runBands<int>(
                    {2}, 2, [](const int&, Rows) { throw Plugin::Interrupted(); }, 0),
                Plugin::Interrupted);
+}
+
+TEST_F(BandRuns, AreRefusedWhenTheHostMakesUpABandOrACount) {
+  for (const auto& [extra, told] : {std::pair{1, 0}, {0, 1}, {0, -1}, {-1, -1}}) {
+    SCOPED_TRACE(testing::Message() << extra << " bands more, told " << told << " more");
+    MiscountingHost outer(1, extra, told);
+    Plugin::HostGPGPU careless(outer);
+    const Plugin::HostGuard inner(careless);
+    std::vector<Rows> ran;
+    EXPECT_THAT(
+        [&] {
+          runBands<std::vector<Rows>*>(
+              {3}, 16, [](std::vector<Rows>* const& log, Rows rows) { log->push_back(rows); },
+              &ran);
+        },
+        testing::ThrowsMessage<Exception>(testing::HasSubstr("the host ran band")));
+    // A wrong count is refused at the first band, a made-up band after the real ones.
+    EXPECT_EQ(ran.size(), told == 0 ? 3U : 0U);
+    for (const Rows rows : ran) EXPECT_TRUE(rows.first >= 0 && rows.end <= 16);
+  }
 }
 
 TEST_F(BandRuns, CoverEveryRowOnceWithTheHostCurrent) {

@@ -325,6 +325,22 @@ TEST_F(Entry, EachHostStatusBecomesItsCode) {
   EXPECT_EQ(call(Render, frame.describe(), host), ErrorCode::OtherFailure);
 }
 
+// A host that runs one band more than it is asked for, or tells the bands a wrong count, gets a
+// refusal, and no band writes past its rows.
+TEST_F(Entry, AHostThatMakesUpBandsIsRefused) {
+  for (const auto& [width, height] : {std::pair{16, 16}, {64, 48}}) {
+    const Frame frame = patchyFrame(width, height, 1);
+    for (const int workers : {2, 3}) {
+      for (const auto& [extra, told] : {std::pair{1, 0}, {0, 1}}) {
+        MiscountingHost host(workers, extra, told);
+        EXPECT_EQ(call(Render, frame.describe(), host), ErrorCode::EngineException);
+        EXPECT_THAT(result.errorMessage, testing::HasSubstr("the host ran band"));
+        EXPECT_TRUE(outIsUntouched());
+      }
+    }
+  }
+}
+
 TEST_F(Entry, EachAllocationMayFailAndEachCheckMayStop) {
   forEachKindOfFrame(12, 50, [&]<class AnyFrame>(const AnyFrame& frame) {
     for (const int workers : {1, 3}) {

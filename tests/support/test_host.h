@@ -56,4 +56,21 @@ class TestHost : public Oru::OuterHost {
   Runner::ThreadPool pool;
 };
 
+// Runs `extra` bands more than it is asked for, one after another, and tells each band that there
+// are `told` more than it was asked for.
+class MiscountingHost : public TestHost {
+ public:
+  MiscountingHost(int workerThreads, int extraBands, int toldMore)
+      : TestHost(workerThreads), extra(extraBands), told(toldMore) {}
+
+  void parallelFor(BandCallback callback, void* context, std::uint64_t count) override {
+    answer(Oru::ErrorCode::None);
+    for (std::uint64_t band = 0; band < count + extra; ++band)
+      callback(nullptr, band, count + told, nullptr, context);
+  }
+
+ private:
+  int extra, told;
+};
+
 }  // namespace Tests
