@@ -9,6 +9,9 @@ namespace Plugin {
 // The host asked to stop. The pipelines absorb it and answer with an empty result.
 class __attribute__((visibility("default"))) Interrupted {};
 
+// The host reported a status that names no known failure. The entry point reports OtherFailure.
+class UnknownHostFailure {};
+
 }  // namespace Plugin
 
 namespace Oru {

@@ -34,10 +34,10 @@ int parallelForTrampoline(void* /*ignored*/, std::uint64_t band, std::uint64_t b
 
 // However a stop check or a progress report fails, the call is over.
 template <class Service>
-void stopOnFailure(Oru::OuterHost& host, Service service) {
+void stopOnFailure(Oru::OuterHost& host, const char* name, Service service) {
   try {
     service();
-    checkHostStatus(host);
+    checkHostStatus(host, name);
   } catch (...) {
     throw Interrupted();
   }
@@ -56,24 +56,33 @@ struct PendingHandle {
 
 }  // namespace
 
-void checkHostStatus(Oru::OuterHost& host) {
+void checkHostStatus(Oru::OuterHost& host, const char* service) {
   const std::unique_ptr<char, decltype(&std::free)> message(
       std::exchange(host.statusMessage, nullptr), &std::free);
-  const char* text = message ? message.get() : "";
-  switch (host.statusCode) {
+  const Oru::ErrorCode code = host.statusCode;
+  // The codes that carry a message always have one: the service and its status, if the host
+  // left none.
+  const auto text = [&] {
+    if (message && *message) return std::string(message.get());
+    return std::string("the host's ") + service + " failed with status " +
+           std::to_string(static_cast<std::uint32_t>(code));
+  };
+  switch (code) {
+    case Oru::ErrorCode::None:
+      return;
     case Oru::ErrorCode::OutOfMemory:
       throw std::bad_alloc();
     case Oru::ErrorCode::Interrupted:
       throw Interrupted();
     case Oru::ErrorCode::TextMessage:
-      throw std::string(text);
+      throw text();
     case Oru::ErrorCode::EngineException:
-      throw Oru::Exception(text);
+      throw Oru::Exception(text());
     case Oru::ErrorCode::StdException:
     case Oru::ErrorCode::OtherFailure:
-      throw std::runtime_error(text);
+      throw std::runtime_error(text());
     default:
-      return;
+      throw UnknownHostFailure();
   }
 }
 
@@ -83,11 +92,11 @@ void* HostGPGPU::allocate(std::size_t bytes) {
   }
   const std::lock_guard lock(memoryLock);
   const Handle handle = outerHost.allocateHandle(bytes + Oru::kBlockHeaderSize);
-  checkHostStatus(outerHost);
+  checkHostStatus(outerHost, "allocateHandle");
 
   PendingHandle pending{outerHost, handle};
   auto* block = static_cast<char*>(outerHost.handlePointer(handle));
-  checkHostStatus(outerHost);
+  checkHostStatus(outerHost, "handlePointer");
   if (block == nullptr) throw std::bad_alloc();
   pending.mapped = true;
 
@@ -102,7 +111,7 @@ void HostGPGPU::deallocate(void* storage) noexcept {
 Host::Handle HostGPGPU::allocateHandle(std::size_t bytes) {
   const std::lock_guard lock(memoryLock);
   const Handle handle = outerHost.allocateHandle(bytes);
-  checkHostStatus(outerHost);
+  checkHostStatus(outerHost, "allocateHandle");
   return handle;
 }
 
@@ -118,13 +127,13 @@ void* HostGPGPU::handlePointer(Handle handle) {
 
 int HostGPGPU::workerCount() {
   const int count = outerHost.workerCount();
-  checkHostStatus(outerHost);
+  checkHostStatus(outerHost, "workerCount");
   return std::max(count, 1);
 }
 
 void HostGPGPU::reservedNotify(void* value) {
   outerHost.reservedNotify(value);
-  checkHostStatus(outerHost);
+  checkHostStatus(outerHost, "reservedNotify");
 }
 
 void HostGPGPU::parallelFor(BandWorker worker, void* params, std::uint64_t count) {
@@ -134,15 +143,15 @@ void HostGPGPU::parallelFor(BandWorker worker, void* params, std::uint64_t count
   } catch (const Oru::Interrupted&) {
     throw Interrupted();
   }
-  checkHostStatus(outerHost);
+  checkHostStatus(outerHost, "parallelFor");
 }
 
 void HostGPGPU::abortCheck(const Handle* handle) {
-  stopOnFailure(outerHost, [&] { outerHost.abortCheck(handle ? *handle : defaultHandle); });
+  stopOnFailure(outerHost, "abortCheck", [&] { outerHost.abortCheck(handle ? *handle : defaultHandle); });
 }
 
 void HostGPGPU::reportProgress(const Handle* handle, int step, int total) {
-  stopOnFailure(outerHost,
+  stopOnFailure(outerHost, "reportProgress",
                 [&] { outerHost.reportProgress(handle ? *handle : defaultHandle, step, total); });
 }
 

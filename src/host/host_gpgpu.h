@@ -7,8 +7,10 @@
 
 namespace Plugin {
 
-// Takes the host's status message and throws what its status code stands for, if anything.
-void checkHostStatus(Oru::OuterHost& host);
+// Takes the host's status message and throws what its status code stands for: nothing for None,
+// UnknownHostFailure for a code that the engine does not know. `service` is the call whose status
+// it is, named in the message when the host gives none.
+void checkHostStatus(Oru::OuterHost& host, const char* service);
 
 // The adapter: forwards each service to an OuterHost and turns its status into exceptions.
 class HostGPGPU final : public Host {

@@ -55,11 +55,38 @@ TEST_F(Adapter, NullAddressIsOutOfMemoryAndAnUnmappedHandleGoesBack) {
 }
 
 TEST_F(Adapter, AMessageWithoutAFailureIsDropped) {
-  for (const ErrorCode code : {ErrorCode::None, ErrorCode{7}}) {
-    host.answer(code, "by the way");
-    Plugin::checkHostStatus(host);
-    EXPECT_EQ(host.statusMessage, nullptr);
+  host.answer(ErrorCode::None, "by the way");
+  Plugin::checkHostStatus(host, "workerCount");
+  EXPECT_EQ(host.statusMessage, nullptr);
+}
+
+// Whatever the status, a handle that comes with a failure is neither mapped nor released.
+TEST_F(Adapter, AHandleThatComesWithAFailureStaysTheHosts) {
+  struct Failing : TestHost {
+    Handle allocateHandle(std::size_t bytes) override {
+      lent = TestHost::allocateHandle(bytes);
+      answer(code);
+      return lent;
+    }
+    void* handlePointer(Handle handle) override {
+      ++mapped;
+      return TestHost::handlePointer(handle);
+    }
+    ErrorCode code{};
+    Handle lent = nullptr;
+    int mapped = 0;
+  } outer;
+  Plugin::HostGPGPU failing(outer);
+  for (const std::uint32_t status : {1U, 3U, 6U, 7U, 1000U}) {
+    outer.code = ErrorCode{status};
+    EXPECT_ANY_THROW(failing.allocate(8)) << status;
+    EXPECT_EQ(outer.mapped, 0) << status;
+    EXPECT_EQ(outer.blocksOnLoan, 1) << status;
+    outer.releaseHandle(outer.lent);
   }
+  outer.code = ErrorCode{7};
+  EXPECT_THROW(failing.allocate(8), Plugin::UnknownHostFailure);
+  outer.releaseHandle(outer.lent);
 }
 
 TEST_F(Adapter, AnyFailureOfACheckIsAStop) {

@@ -288,35 +288,50 @@ TEST_F(Entry, BadArgumentsAreNamed) {
 TEST_F(Entry, EachHostStatusBecomesItsCode) {
   const Frame frame = patchyFrame(20, 30, 1);
   TestHost clean(3);
-  const Frame expected = render<Frame>(frame.describe(), clean);
-  const std::pair<int TestHost::*, const char*> services[] = {
-      {&TestHost::allocationsUntilFailure, "no room"},
-      {&TestHost::workerCountsUntilFailure, "no workers"},
-      {&TestHost::parallelForsUntilFailure, "no bands"}};
-  // The host's status, the entry's code, and whether the message comes along.
+  render<Frame>(frame.describe(), clean);
+  struct Service {
+    int TestHost::*countdown;
+    const char* name;
+    const char* message;
+  };
+  const Service services[] = {{&TestHost::allocationsUntilFailure, "allocateHandle", "no room"},
+                              {&TestHost::workerCountsUntilFailure, "workerCount", "no workers"},
+                              {&TestHost::parallelForsUntilFailure, "parallelFor", "no bands"}};
+  // The host's status, the entry's code, and whether a message comes along.
   for (const auto& [status, code, withText] : {std::tuple{1U, 1U, false},
                                                {2, 0, false},
                                                {3, 3, true},
                                                {4, 4, true},
                                                {5, 5, true},
                                                {6, 5, true},
-                                               {7, 0, false}}) {
-    for (const auto& [countdown, message] : services) {
-      SCOPED_TRACE(testing::Message() << "status " << status << " with \"" << message << '"');
-      TestHost host(3);
-      host.*countdown = 0;
-      host.failure = ErrorCode{status};
-      // A status that is no failure leaves an allocation without a block.
-      const bool isAllocation = countdown == &TestHost::allocationsUntilFailure;
-      const ErrorCode entryCode =
-          isAllocation && status == 7 ? ErrorCode::OutOfMemory : ErrorCode{code};
-      EXPECT_EQ(call(Render, frame.describe(), host), entryCode);
-      EXPECT_EQ(host.*countdown, -1) << "the service was not called";
-      EXPECT_STREQ(result.errorMessage, withText ? message : nullptr);
-      EXPECT_EQ(outIsUntouched(), entryCode != ErrorCode::None);
-      if (entryCode == ErrorCode::None) {
-        EXPECT_EQ(Frame::take(out, host), status == 2 ? Frame{} : expected);
+                                               {7, 6, false},
+                                               {~0U, 6, false}}) {
+    for (const auto& [countdown, name, message] : services) {
+      for (const bool saysWhy : {true, false}) {
+        SCOPED_TRACE(testing::Message() << "status " << status << " from " << name
+                                        << (saysWhy ? " with a message" : " without one"));
+        TestHost host(3);
+        host.*countdown = 0;
+        host.failure = ErrorCode{status};
+        host.failuresSayWhy = saysWhy;
+        EXPECT_EQ(call(Render, frame.describe(), host), ErrorCode{code});
+        EXPECT_EQ(host.*countdown, -1) << "the service was not called";
+        const std::string named =
+            std::string("the host's ") + name + " failed with status " + std::to_string(status);
+        EXPECT_STREQ(result.errorMessage, !withText ? nullptr : saysWhy ? message : named.c_str());
+        EXPECT_EQ(outIsUntouched(), code != 0);
+        if (code == 0) {
+          EXPECT_EQ(Frame::take(out, host), Frame{});
+        }
       }
+    }
+    // Whatever fails in a stop check or a progress report, it is a stop.
+    for (const int checks : {0, 3}) {
+      TestHost host(3);
+      host.checksUntilStop = checks;
+      host.stop = ErrorCode{status};
+      EXPECT_EQ(call(Render, frame.describe(), host), ErrorCode::None) << status;
+      EXPECT_EQ(Frame::take(out, host), Frame{}) << status;
     }
   }
   struct Throwing : TestHost {

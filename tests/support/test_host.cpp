@@ -32,10 +32,12 @@ void TestHost::answer(ErrorCode code, const char* message) {
   if (message != nullptr) statusMessage = strdup(message);
 }
 
+void TestHost::fail(const char* message) { answer(failure, failuresSayWhy ? message : nullptr); }
+
 // There is no lock here on purpose: the adapter must keep the bands' calls apart.
 Oru::OuterHost::Handle TestHost::allocateHandle(std::size_t bytes) {
   if (isDue(allocationsUntilFailure) || bytes > kLargestBlock) {
-    answer(failure, "no room");
+    fail("no room");
     return nullptr;
   }
   answer(ErrorCode::None);
@@ -81,13 +83,13 @@ void TestHost::releaseHandle(Handle handle) {
 void TestHost::parallelFor(BandCallback callback, void* context, std::uint64_t count) {
   log.append("[").append(std::to_string(count)).append("]");
   pool.run(count, [=](std::uint64_t band) { callback(nullptr, band, count, nullptr, context); });
-  if (isDue(parallelForsUntilFailure)) return answer(failure, "no bands");
+  if (isDue(parallelForsUntilFailure)) return fail("no bands");
   answer(ErrorCode::None);
 }
 
 int TestHost::workerCount() {
   if (isDue(workerCountsUntilFailure)) {
-    answer(failure, "no workers");
+    fail("no workers");
   } else {
     answer(ErrorCode::None);
   }
@@ -96,13 +98,13 @@ int TestHost::workerCount() {
 
 void TestHost::abortCheck(Handle /*handle*/) {
   log += '?';
-  answer(isDue(checksUntilStop) ? ErrorCode::Interrupted : ErrorCode::None);
+  answer(isDue(checksUntilStop) ? stop : ErrorCode::None);
 }
 
 void TestHost::reportProgress(Handle /*handle*/, int step, int total) {
   EXPECT_EQ(total, 10);
   log += std::to_string(step);
-  answer(isDue(checksUntilStop) ? ErrorCode::Interrupted : ErrorCode::None);
+  answer(isDue(checksUntilStop) ? stop : ErrorCode::None);
 }
 
 }  // namespace Tests

@@ -27,6 +27,8 @@ class TestHost : public Oru::OuterHost {
   void reportProgress(Handle handle, int step, int total) override;
 
   void answer(Oru::ErrorCode code, const char* message = nullptr);
+  // Answers `failure`, with the message unless failures don't say why.
+  void fail(const char* message);
 
   int workers;
   std::uint8_t garbage = 0xA5;  // what new memory holds
@@ -41,6 +43,8 @@ class TestHost : public Oru::OuterHost {
   int parallelForsUntilFailure = -1;
   int checksUntilStop = -1;  // stop checks and progress reports
   Oru::ErrorCode failure = Oru::ErrorCode::OutOfMemory;
+  bool failuresSayWhy = true;  // otherwise they leave no message
+  Oru::ErrorCode stop = Oru::ErrorCode::Interrupted;
 
   // A digit for a progress step, '?' for a stop check, "[n]" for a run of n bands.
   std::string log;
