@@ -252,6 +252,22 @@ TEST_F(Entry, AnEmptyFrameGivesAnEmptyFrame) {
   }
 }
 
+// An empty frame has no range to give, so frames rendered with its analysis measure their own.
+TEST_F(Entry, AnEmptyFramesAnalysisGivesNoRange) {
+  forEachKindOfFrame(32, 32, [&]<class AnyFrame>(const AnyFrame& frame) {
+    TestHost host(2);
+    params = {};
+    const AnyFrame expected = render<AnyFrame>(frame.describe(), host);
+    for (const auto& [width, height] : {std::pair{0U, 32U}, {7U, 0U}}) {
+      HostImage empty = frame.describe();
+      empty.width = width;
+      empty.height = height;
+      measure(empty, host);
+      EXPECT_TRUE(render<AnyFrame>(frame.describe(), host) == expected) << width << " x " << height;
+    }
+  });
+}
+
 TEST_F(Entry, BadArgumentsAreNamed) {
   TestHost host;
   const Frame frame = patchyFrame(4, 4, 3);

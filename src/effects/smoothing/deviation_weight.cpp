@@ -25,6 +25,7 @@ void normalizePowerBandWorker(const NormalizePowerBandParams& params, Rows rows)
 }  // namespace
 
 DeviationRanges ownRange(const FloatPlane& deviation) {
+  if (deviation.area() == 0) return {0, 0};
   const DeviationRanges range = measureDeviationRange(deviation);
   return {range.lo, std::max(range.hi, kSmallestHi)};
 }

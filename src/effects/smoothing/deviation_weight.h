@@ -6,7 +6,8 @@
 
 namespace Oru {
 
-// The plane's own range, with hi kept above 0.
+// The plane's own range, with hi kept above 0. An empty plane has none: {0, 0}, which a later
+// frame takes as absent, and so measures its own.
 DeviationRanges ownRange(const FloatPlane& deviation);
 
 // A stored range counts when its hi is above 0; otherwise the plane is measured.
