@@ -1,5 +1,8 @@
 #include <gmock/gmock.h>
 
+#include <cfloat>
+#include <cmath>
+
 #include "examples/effect_job.h"
 #include "host/exceptions.h"
 #include "pipeline/margin.h"
@@ -13,64 +16,112 @@ using enum BlurMethod;
 
 constexpr ThresholdLayerSettings kFlatColors{.flatColor = true};
 
+// Each limit from both sides: the first value past it is refused, and the last one that it allows
+// renders.
 TEST(Settings, AreRefusedByNameBeforeAnyWork) {
-  struct Refusal {
+  struct Limit {
     const char* field;
-    EffectSettings settings;
+    EffectSettings refused;
+    EffectSettings allowed;
     // For a render whose posterize tables an analysis with these measured.
     std::optional<PosterizeSettings> analysedWith = std::nullopt;
   };
-  const Refusal cases[] = {
-      {"mainBlur.sigmaRadius", {.mainBlur = BlurStage{.sigmaRadius = -1}}},
+  constexpr float kLastLighten = 5.0f / 3;  // just below 5/3
+  constexpr ColorClassSettings kClasses{1};
+  const Limit cases[] = {
+      {"mainBlur.sigmaRadius",
+       {.mainBlur = BlurStage{.sigmaRadius = -1}},
+       {.mainBlur = BlurStage{.sigmaRadius = 0}}},
       {"layerBlur.smoothRadius",
        {.layerBlur = BlurStage{.method = SelectiveMedian, .strength = 1, .smoothRadius = -1},
+        .shadeLayer = ShadeLayerSettings{}},
+       {.layerBlur = BlurStage{.method = SelectiveMedian, .strength = 1, .smoothRadius = 0},
         .shadeLayer = ShadeLayerSettings{}}},
-      {"lighten", {.lighten = 1.7f}},
+      {"lighten", {.lighten = std::nextafter(kLastLighten, 2.0f)}, {.lighten = kLastLighten}},
       {"lighten",
-       {.lighten = 2, .effectKind = ColorClasses, .colorClassEffect = ColorClassSettings{1}}},
-      {"modeSmoothEffect", {.effectKind = ModeSmooth}},
+       {.lighten = 2, .effectKind = ColorClasses, .colorClassEffect = kClasses},
+       {.lighten = std::nextafter(2.0f, 0.0f),
+        .effectKind = ColorClasses,
+        .colorClassEffect = kClasses}},
+      {"modeSmoothEffect",
+       {.effectKind = ModeSmooth},
+       {.effectKind = ModeSmooth, .modeSmoothEffect = ModeSmoothSettings{}}},
       {"sigmaMedianEffect.threshold",
-       {.effectKind = SigmaMedian, .sigmaMedianEffect = SigmaMedianSettings{1, -1}}},
+       {.effectKind = SigmaMedian, .sigmaMedianEffect = SigmaMedianSettings{1, -1}},
+       {.effectKind = SigmaMedian, .sigmaMedianEffect = SigmaMedianSettings{1, 0}}},
       {"morphSmoothEffect.amount",
-       {.effectKind = MorphSmooth, .morphSmoothEffect = MorphSmoothSettings{1, 0, NAN}}},
+       {.effectKind = MorphSmooth, .morphSmoothEffect = MorphSmoothSettings{1, 0, NAN}},
+       {.effectKind = MorphSmooth, .morphSmoothEffect = MorphSmoothSettings{1, 0, 0}}},
       {"rankSmoothEffect.radius",
-       {.effectKind = RankSmooth, .rankSmoothEffect = RankSmoothSettings{}}},
+       {.effectKind = RankSmooth, .rankSmoothEffect = RankSmoothSettings{}},
+       {.effectKind = RankSmooth, .rankSmoothEffect = RankSmoothSettings{.radius = 1}}},
       {"toleranceModeEffect.tolerance",
-       {.effectKind = ToleranceMode, .toleranceModeEffect = ToleranceModeSettings{1, -1, 1}}},
+       {.effectKind = ToleranceMode, .toleranceModeEffect = ToleranceModeSettings{1, -1, 1}},
+       {.effectKind = ToleranceMode, .toleranceModeEffect = ToleranceModeSettings{1, 0, 1}}},
+      {"medianSmoothEffect.preRadius",
+       {.effectKind = MedianSmooth, .medianSmoothEffect = MedianSmoothSettings{-1, 0, 1}},
+       {.effectKind = MedianSmooth, .medianSmoothEffect = MedianSmoothSettings{0, 0, 1}}},
       {"medianSmoothEffect.radius",
-       {.effectKind = MedianSmooth, .medianSmoothEffect = MedianSmoothSettings{}}},
+       {.effectKind = MedianSmooth, .medianSmoothEffect = MedianSmoothSettings{}},
+       {.effectKind = MedianSmooth, .medianSmoothEffect = MedianSmoothSettings{.radius = 1}}},
+      {"posterizeEffect.levelsEqualPopulation",
+       {.effectKind = Posterize, .posterizeEffect = PosterizeSettings{1, 2, 0.5f}},
+       {.effectKind = Posterize, .posterizeEffect = PosterizeSettings{2, 2, 0.5f}}},
       {"posterizeEffect.levelsEven",
-       {.effectKind = Posterize, .posterizeEffect = PosterizeSettings{2, 1, 0.5f}}},
+       {.effectKind = Posterize, .posterizeEffect = PosterizeSettings{2, 1, 0.5f}},
+       {.effectKind = Posterize, .posterizeEffect = PosterizeSettings{2, 2, 0.5f}}},
       {"posterizeEffect.mix",
        {.effectKind = Posterize, .posterizeEffect = PosterizeSettings{4, 4, 0.5f}},
+       {.effectKind = Posterize, .posterizeEffect = PosterizeSettings{4, 4, 0}},
        PosterizeSettings{4, 4, 0}},
       {"posterizeEffect.stretch",
        {.effectKind = Posterize, .posterizeEffect = PosterizeSettings{4, 4, 0.5f, 0, 0, 1}},
+       {.effectKind = Posterize, .posterizeEffect = PosterizeSettings{4, 4, 0.5f}},
        PosterizeSettings{4, 4, 0.5f}},
-      {"tint.shadow", {.tint = TintSettings{.shadow = {0, 0, NAN}}}},
-      {"halftone.cellSize", {.halftone = HalftoneSettings{31}}},
-      {"halftone.angleRed", {.halftone = HalftoneSettings{1, INFINITY}}},
-      {"lineColor", {.lineColor = {NAN}, .thresholdLayer = ThresholdLayerSettings{}}},
-      {"powBlendLayer.tone", {.powBlendLayer = PowBlendLayerSettings{NAN}}},
+      {"tint.shadow",
+       {.tint = TintSettings{.shadow = {0, 0, NAN}}},
+       {.tint = TintSettings{.shadow = {0, 0, 0}}}},
+      {"halftone.cellSize", {.halftone = HalftoneSettings{31}}, {.halftone = HalftoneSettings{30}}},
+      {"halftone.cellSize", {.halftone = HalftoneSettings{-1}}, {.halftone = HalftoneSettings{0}}},
+      {"halftone.angleRed",
+       {.halftone = HalftoneSettings{1, INFINITY}},
+       {.halftone = HalftoneSettings{1, FLT_MAX}}},
+      {"lineColor",
+       {.lineColor = {NAN}, .thresholdLayer = ThresholdLayerSettings{}},
+       {.lineColor = {0}, .thresholdLayer = ThresholdLayerSettings{}}},
+      {"powBlendLayer.tone",
+       {.powBlendLayer = PowBlendLayerSettings{NAN}},
+       {.powBlendLayer = PowBlendLayerSettings{0}}},
+      {"shadeLayer.radius",
+       {.shadeLayer = ShadeLayerSettings{.radius = -1}},
+       {.shadeLayer = ShadeLayerSettings{.radius = 0}}},
       {"twoToneLineLayer.darkRadius",
-       {.twoToneLineLayer = TwoToneLineLayerSettings{.darkRadius = -1}}},
-      {"stipple.dotSize", {.stipple = StippleLayerSettings{}}},
+       {.twoToneLineLayer = TwoToneLineLayerSettings{.darkRadius = -1}},
+       {.twoToneLineLayer = TwoToneLineLayerSettings{.darkRadius = 0}}},
+      {"lineArtLayer.radius",
+       {.lineArtLayer = LineArtLayerSettings{.radius = -1}},
+       {.lineArtLayer = LineArtLayerSettings{.radius = 0}}},
+      {"stipple.dotSize",
+       {.stipple = StippleLayerSettings{}},
+       {.stipple = StippleLayerSettings{.dotSize = 1}}},
   };
   const Runner::Frame frame = patchyFrame(4, 4, 3);
-  for (const auto& [field, settings, analysedWith] : cases) {
+  for (const auto& [field, refused, allowed, analysedWith] : cases) {
+    SCOPED_TRACE(field);
     TestHost host;
-    Examples::EffectJob job(settings, frame, host);
+    Examples::EffectJob job(refused, frame, host);
     const auto refusal = testing::ThrowsMessage<Exception>(testing::StartsWith(field));
     if (analysedWith) {
       job.settings.posterizeEffect = analysedWith;
       job.analyse();
-      job.settings.posterizeEffect = settings.posterizeEffect;
+      job.settings.posterizeEffect = refused.posterizeEffect;
       host.log.clear();
     } else {
       EXPECT_THAT([&] { job.analyse(); }, refusal);
     }
     EXPECT_THAT([&] { job.render(); }, refusal);
     EXPECT_EQ(host.log, "");
+    EXPECT_EQ(Examples::EffectJob(allowed, frame, host).analyseAndRender().planes.size(), 3U);
   }
 }
 
