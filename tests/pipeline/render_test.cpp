@@ -1,9 +1,12 @@
+#include <bit>
+#include <climits>
 #include <map>
 
 #include "effects/stylise/layers/recipes.h"
 #include "examples/effect_job.h"
 #include "examples/looks.h"
 #include "pipeline/frames.h"
+#include "runner/png_file.h"
 #include "tests/support/planes.h"
 
 namespace Tests {
@@ -123,6 +126,51 @@ TEST(Render, FlatColorsReplaceTheLighteningAndTheEffect) {
       .effectKind = EffectKind::RankSmooth,
       .thresholdLayer = ThresholdLayerSettings{.level = -9, .flatColor = true}};
   EXPECT_EQ(rendered(settings, frame), (Frame{2, 1, {{255, 255}, {0, 255}, {0, 255}}}));
+}
+
+// With flat colours a colour frame has no effect kind, and so its analysis measures none: the
+// values, the host's log and the memory asked for are those of no kind, and the class table stays
+// clear.
+TEST(Render, FlatColorsLeaveTheEffectUnmeasured) {
+  const Frame frame = patchyFrame(30, 20, 3);
+  const auto analysed = [&](EffectKind kind, EffectSettings settings) {
+    TestHost host(4);
+    host.allocationsUntilFailure = INT_MAX;
+    settings.effectKind = kind;
+    settings.colorClassEffect = ColorClassSettings{1, 0.5f, true};
+    EffectJob job(settings, frame, host);
+    job.analyse();
+    return std::tuple(std::bit_cast<AnalysisValues>(job.values), job.classTable, host.log,
+                      INT_MAX - host.allocationsUntilFailure);
+  };
+  for (const EffectSettings& flat :
+       {EffectSettings{.thresholdLayer = ThresholdLayerSettings{.flatColor = true}},
+        {.shadeThresholdLayer = ShadeThresholdLayerSettings{.flatColor = true}},
+        {.lineArtLayer = LineArtLayerSettings{.flatColor = true}}}) {
+    EXPECT_EQ(analysed(EffectKind::ColorClasses, flat), analysed(EffectKind::NoEffect, flat));
+  }
+}
+
+// Level 0 is the dark end of the shade layers' range, where their target stays below white: as
+// just above 0, their masks ink almost nothing of the card.
+TEST(Render, ShadeLayersAtLevelZeroAimBelowWhite) {
+  const Frame card = Runner::readPng(ORU_TEST_DATA "/card-rgb.png").frame;
+  const std::size_t samples = card.planes.size() * card.planes[0].size();
+  const auto inked = [&](const EffectSettings& settings) {
+    const Frame result = rendered(settings, card);
+    std::size_t changed = 0;
+    for (std::size_t c = 0; c < card.planes.size(); ++c) {
+      for (std::size_t i = 0; i < card.planes[c].size(); ++i)
+        changed += result.planes[c][i] != card.planes[c][i];
+    }
+    return changed;
+  };
+  for (const float level : {0.0f, 0.001f}) {
+    SCOPED_TRACE(level);
+    EXPECT_LT(inked({.shadeLayer = ShadeLayerSettings{.level = level}}), samples / 20);
+    EXPECT_LT(inked({.shadeThresholdLayer = ShadeThresholdLayerSettings{.level = level}}),
+              samples / 20);
+  }
 }
 
 // All layers at once equal one at a time, each over the last one's output, only in the right order:
