@@ -1,9 +1,12 @@
+#include <numeric>
+
 #include "effects/stylise/background.h"
 #include "effects/stylise/disc_stamp.h"
 #include "effects/stylise/dot_screen.h"
 #include "effects/stylise/gamma.h"
 #include "effects/stylise/grain.h"
 #include "effects/stylise/halftone.h"
+#include "effects/stylise/kinds/color_classes.h"
 #include "effects/stylise/kinds/posterize.h"
 #include "effects/stylise/line_art.h"
 #include "effects/stylise/merge.h"
@@ -37,6 +40,27 @@ TEST_F(Stylise, RedDominanceAtItsLimits) {
                              {108, 48, 40},
                              {180, 60, 111}}) {
     EXPECT_FALSE(selected(color)) << testing::PrintToString(color);
+  }
+}
+
+// The class threshold follows the selected pixels once they make a tenth of the frame, and the
+// typical tone {112, 15} below that. A shift of 0.625 makes the threshold the tone's centre.
+TEST_F(Stylise, TheClassThresholdFollowsASelectionOfATenthOrMore) {
+  const auto threshold = [](int height, int selected) {
+    const Image frame =
+        imageOfChannels(3, [&](std::size_t) { return Plane::filled(height, 100, 200); });
+    PixelSelection selection(selected);
+    std::iota(selection.begin(), selection.end(), 0);
+    return measureClassThreshold(0.625f, selection, frame);
+  };
+  for (const auto& [height, selected, expected] : {std::tuple{1, 0, 112.0f},
+                                                   {1, 9, 112.0f},
+                                                   {1, 10, 200.0f},
+                                                   {100, 1, 112.0f},
+                                                   {100, 999, 112.0f},
+                                                   {100, 1000, 200.0f},
+                                                   {100, 10000, 200.0f}}) {
+    EXPECT_EQ(threshold(height, selected), expected) << selected << " of " << height * 100;
   }
 }
 
