@@ -11,6 +11,7 @@
 #include "effects/stylise/line_art.h"
 #include "effects/stylise/merge.h"
 #include "effects/stylise/pow_blend.h"
+#include "effects/stylise/stipple.h"
 #include "effects/stylise/tone_masks.h"
 #include "effects/stylise/tone_stats.h"
 #include "host/exceptions.h"
@@ -116,6 +117,18 @@ TEST_F(Stylise, DiagonalPassStaysOnItsCanvas) {
   }
 }
 
+// The frame's edges are repeated around it before it turns, so that no black from beyond them
+// reaches the frame: a flat frame stays white to its last row and column.
+TEST_F(Stylise, TheDiagonalPassRepeatsTheFramesEdges) {
+  for (const Extent size : {Extent{12, 15}, {7, 4}}) {
+    for (const int level : {200, 90}) {
+      const Image flat("L", Plane::filled(size.rows, size.cols, level));
+      EXPECT_TRUE(same(normalizeBackground(2, flat, 1).planes[0],
+                       Plane::filled(size.rows, size.cols, 255)));
+    }
+  }
+}
+
 TEST_F(Stylise, GreyPowerBlendIsTheSameInBandsOfOneRow) {
   const Image a("L", patchyPlane({4, 20}, 5));
   const Image b("L", patchyPlane({4, 20}, 6));
@@ -184,6 +197,40 @@ TEST_F(Stylise, SupersampledHalftoneDoublesExactlyAtAnyHeightAndInAnyBands) {
     EXPECT_TRUE(same(screened.planes[0], fine.resize(9, rows, Resampling::Bilinear).planes[0]));
   }
   EXPECT_EQ(host.log, "[2][4][4]");
+}
+
+// On a flat plane the grain is its pattern alone, and a plane placed lower or further right
+// continues it: within its edges, it has the grain of those pixels of a larger plane.
+TEST_F(Stylise, GrainContinuesWhereAPlaneIsPlaced) {
+  constexpr GrainPlace kWhole{7, 0, 0, 40};
+  const Plane whole = grainStipple(Plane::filled(12, 10, 128), kWhole);
+  for (const auto& [top, left] : {std::pair{2, 0}, {0, 3}, {1, 1}}) {
+    const GrainPlace place{kWhole.seed, std::uint32_t(top), std::uint32_t(left), kWhole.stride};
+    const Plane part = grainStipple(Plane::filled(8, 6, 128), place);
+    // Away from the part's edges, which its resampling sees differently.
+    const auto inner = [](const Plane& plane, int y0, int x0) {
+      return planeOf({6, 4}, [&](int y, int x) { return plane(y0 + 1 + y, x0 + 1 + x); });
+    };
+    EXPECT_TRUE(same(inner(part, 0, 0), inner(whole, top, left))) << top << ", " << left;
+  }
+}
+
+// A band of the stipple continues the grain at its own rows, so one band and several agree but on
+// the first row of each later band, whose resampling sees no row above.
+TEST_F(Stylise, StippleBandsContinueTheGrain) {
+  const Image flat("L", Plane::filled(16, 10, 128));
+  const auto dots = [&](int workers) {
+    host.workers = workers;
+    return stippleLayer(1, {7, 0, 0, 40}, flat, {128, 20}, 0, 0).planes[0];
+  };
+  const Plane whole = dots(1);
+  for (const int workers : {2, 3}) {
+    const Plane banded = dots(workers);
+    for (int y = 0; y < 16; ++y) {
+      if (y > 0 && y % (16 / workers) == 0) continue;
+      EXPECT_TRUE(same(banded.band({y, y + 1}), whole.band({y, y + 1}))) << workers << " workers";
+    }
+  }
 }
 
 TEST_F(Stylise, PositionHash) {

@@ -53,6 +53,21 @@ TEST_F(Geometry, RotationTurnsCounterClockwiseOnBlack) {
   });
 }
 
+// A turn is about the middle (W / 2, H / 2) of the picture, which lands on (W / 2, H / 2) rounded
+// down in the source. A flat 5 x 3 picture turned by 90 degrees then covers columns 2 to 4, by -90
+// degrees columns 1 to 3, and by 180 degrees every pixel.
+TEST_F(Geometry, RotationTurnsAboutTheMiddleRoundedDown) {
+  const Image flat("L", Plane::filled(3, 5, 200));
+  for (const auto& [degrees, covered] : {std::pair{90.0f, Bytes{0, 0, 1, 1, 1}},
+                                         {-90.0f, {0, 1, 1, 1, 0}},
+                                         {180.0f, {1, 1, 1, 1, 1}}}) {
+    for (const Resampling filter : {Bilinear, Bicubic}) {
+      const Plane expected = planeOf({3, 5}, [&](int, int x) { return 200 * covered[x]; });
+      EXPECT_TRUE(same(flat.rotate(degrees, filter)->planes[0], expected)) << degrees;
+    }
+  }
+}
+
 TEST_F(Geometry, TransformsWriteOnlyTheirAreaAndOnlyTheirMode) {
   const Image source = pixelOf({7});
   const AffineCoefficients identity{0, 1, 0, 0, 0, 1};
