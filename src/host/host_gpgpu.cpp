@@ -147,7 +147,8 @@ void HostGPGPU::parallelFor(BandWorker worker, void* params, std::uint64_t count
 }
 
 void HostGPGPU::abortCheck(const Handle* handle) {
-  stopOnFailure(outerHost, "abortCheck", [&] { outerHost.abortCheck(handle ? *handle : defaultHandle); });
+  stopOnFailure(outerHost, "abortCheck",
+                [&] { outerHost.abortCheck(handle ? *handle : defaultHandle); });
 }
 
 void HostGPGPU::reportProgress(const Handle* handle, int step, int total) {
