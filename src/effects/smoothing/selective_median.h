@@ -15,8 +15,9 @@ Image selectiveMedianLuma(DeviationRanges range, int radius, int smoothRadius, c
 Image selectiveMedianRgb(const ChannelRanges& ranges, int radius, int smoothRadius,
                          const Image& image, float strength);
 
-// The same with the frame's own ranges, which are stored once a blur is done. A call that stops or
-// fails, or has no blur, leaves them as they were.
+// The same with the frame's own ranges. They are stored together when the last of them is
+// measured, as the weights are made: a call that stops or fails before its weights, or has no blur,
+// leaves them as they were, and one that stops or fails after its weights has written them.
 Image measureSelectiveMedianLuma(DeviationRanges& range, int radius, int smoothRadius,
                                  const Image& image, float strength);
 Image measureSelectiveMedianRgb(ChannelRanges& ranges, int radius, int smoothRadius,
