@@ -61,8 +61,9 @@ TEST_F(Geometry, RotationTurnsAboutTheMiddleRoundedDown) {
   for (const auto& [degrees, covered] : {std::pair{90.0f, Bytes{0, 0, 1, 1, 1}},
                                          {-90.0f, {0, 1, 1, 1, 0}},
                                          {180.0f, {1, 1, 1, 1, 1}}}) {
+    const Bytes& columns = covered;  // a lambda may not capture a structured binding in clang 14
     for (const Resampling filter : {Bilinear, Bicubic}) {
-      const Plane expected = planeOf({3, 5}, [&](int, int x) { return 200 * covered[x]; });
+      const Plane expected = planeOf({3, 5}, [&](int, int x) { return 200 * columns[x]; });
       EXPECT_TRUE(same(flat.rotate(degrees, filter)->planes[0], expected)) << degrees;
     }
   }
