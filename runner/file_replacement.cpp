@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <utility>
 
 #include "runner/file_descriptor.h"
 #include "runner/interrupts.h"
@@ -24,27 +23,20 @@ namespace fs = std::filesystem;
 // remove.
 class Draft {
  public:
-  Draft(const fs::path& target, const fs::path& shown) {
-    path = (target.parent_path() / ".pellum-XXXXXX").native();
-    if (path.size() >= PATH_MAX) failOn("write", shown, std::strerror(ENAMETOOLONG));
-    const InterruptsHeld held;  // so that a second Ctrl-C finds it named, or not made
-    file = mkostemp(path.data(), O_CLOEXEC);
-    if (file < 0) failOnErrno("write", shown);
-    setDraftToRemove(path);
-  }
+  Draft(const fs::path& target, const fs::path& shown)
+      : path((target.parent_path() / ".pellum-XXXXXX").native()), file(create(path, shown)) {}
   ~Draft() {
     const InterruptsHeld held;
     if (!placed) unlink(path.c_str());
     setDraftToRemove({});
-    if (file >= 0) ::close(file);
   }
   Draft(const Draft&) = delete;
   Draft& operator=(const Draft&) = delete;
 
-  int descriptor() const { return file; }
+  int descriptor() const { return file.get(); }
 
   // Sets errno when it fails.
-  bool close() { return ::close(std::exchange(file, -1)) == 0; }
+  bool close() { return file.close(); }
   bool replace(const fs::path& target) {
     const InterruptsHeld held;
     placed = std::rename(path.c_str(), target.c_str()) == 0;
@@ -53,8 +45,18 @@ class Draft {
   }
 
  private:
+  // Makes the file that `name`, ending in XXXXXX, names once that is replaced.
+  static int create(std::string& name, const fs::path& shown) {
+    if (name.size() >= PATH_MAX) failOn("write", shown, std::strerror(ENAMETOOLONG));
+    const InterruptsHeld held;  // so that a second Ctrl-C finds it named, or not made
+    const int made = mkostemp(name.data(), O_CLOEXEC);
+    if (made < 0) failOnErrno("write", shown);
+    setDraftToRemove(name);
+    return made;
+  }
+
   std::string path;
-  int file = -1;
+  Descriptor file;
   bool placed = false;
 };
 

@@ -34,13 +34,6 @@ void onInterrupt(int /*signal*/) {
   _exit(kStoppedStatus);
 }
 
-sigset_t onlyInterrupts() {
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, SIGINT);
-  return set;
-}
-
 }  // namespace
 
 StopOnInterrupt::StopOnInterrupt(const char* name, StandaloneHost& host) {
@@ -61,13 +54,6 @@ void StopOnInterrupt::throwIfStopped(const char* outcome) const {
 }
 
 bool stopRequested() noexcept { return interrupts > 0; }
-
-InterruptsHeld::InterruptsHeld() noexcept {
-  const sigset_t interrupt = onlyInterrupts();
-  pthread_sigmask(SIG_BLOCK, &interrupt, &former);
-}
-
-InterruptsHeld::~InterruptsHeld() { pthread_sigmask(SIG_SETMASK, &former, nullptr); }
 
 void setDraftToRemove(std::string_view path) noexcept {
   hasDraft = !path.empty() && path.size() < draftPath.size();

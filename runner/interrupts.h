@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "runner/signals_blocked.h"
 #include "runner/standalone_host.h"
 
 namespace Runner {
@@ -40,15 +41,9 @@ class StopOnInterrupt {
 bool stopRequested() noexcept;
 
 // While it lives, a Ctrl-C on this thread waits, and comes when it goes.
-class InterruptsHeld {
+class InterruptsHeld : SignalsBlocked {
  public:
-  InterruptsHeld() noexcept;
-  ~InterruptsHeld();
-  InterruptsHeld(const InterruptsHeld&) = delete;
-  InterruptsHeld& operator=(const InterruptsHeld&) = delete;
-
- private:
-  sigset_t former{};
+  InterruptsHeld() noexcept : SignalsBlocked(only(SIGINT)) {}
 };
 
 // Names the file that a second Ctrl-C removes, or none when empty: the draft, which must not

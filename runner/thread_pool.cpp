@@ -1,34 +1,13 @@
 #include "runner/thread_pool.h"
 
-#include <pthread.h>
-
-#include <csignal>
 #include <utility>
 
+#include "runner/signals_blocked.h"
+
 namespace Runner {
-namespace {
-
-// While it lives, this thread takes no signals, nor do the threads that it starts.
-class SignalsBlocked {
- public:
-  SignalsBlocked() noexcept {
-    sigset_t all;
-    sigfillset(&all);
-    pthread_sigmask(SIG_BLOCK, &all, &former);
-  }
-  ~SignalsBlocked() { pthread_sigmask(SIG_SETMASK, &former, nullptr); }
-  SignalsBlocked(const SignalsBlocked&) = delete;
-  SignalsBlocked& operator=(const SignalsBlocked&) = delete;
-
- private:
-  sigset_t former{};
-};
-
-}  // namespace
-
 ThreadPool::ThreadPool(int threadCount) {
   // A signal thus goes to a thread of the program's own, where its handler expects it.
-  const SignalsBlocked blocked;
+  const SignalsBlocked blocked(SignalsBlocked::all());
   for (int i = 1; i < threadCount; ++i) {
     threads.emplace_back([this](const std::stop_token& stop) {
       std::unique_lock held(lock);

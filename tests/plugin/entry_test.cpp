@@ -303,8 +303,6 @@ TEST_F(Entry, BadArgumentsAreNamed) {
 
 TEST_F(Entry, EachHostStatusBecomesItsCode) {
   const Frame frame = patchyFrame(20, 30, 1);
-  TestHost clean(3);
-  render<Frame>(frame.describe(), clean);
   struct Service {
     int TestHost::*countdown;
     const char* name;

@@ -194,6 +194,11 @@ class Background {
 
 constexpr int kStoppedStatus = 128 + SIGINT;
 
+// Blocked in a call, as a wait on a FIFO, with its Ctrl-C handler in place.
+bool waitsWithItsHandler(const Background::Status& status) {
+  return status.catchesInterrupts && status.state == 'S';
+}
+
 // A FIFO's reader that takes the first bytes written and then stops reading.
 class StalledReader {
  public:
@@ -237,9 +242,7 @@ TEST(PellumRun, CtrlCEndsItAndLeavesItsOutputAsItWas) {
   for (const std::string& name : {fifo, unread}) ASSERT_EQ(mkfifo(name.c_str(), 0600), 0);
   StalledReader stalled(fifo);
 
-  const auto waiting = [](const Background::Status& status) {
-    return status.catchesInterrupts && status.state == 'S';
-  };
+  const auto waiting = waitsWithItsHandler;
   const auto rendering = [](const Background::Status& status) {
     return status.catchesInterrupts && status.seconds >= 0.3;  // past reading the picture
   };
@@ -307,9 +310,7 @@ TEST(PellumRun, TakesCtrlCOnItsMainThreadAlone) {
   const std::string fifo = scratch / "fifo";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   Background run({"--workers=4", fifo, scratch / "out.png"}, scratch / "errors.txt");
-  ASSERT_TRUE(run.waitUntil([](const Background::Status& status) {
-    return status.catchesInterrupts && status.state == 'S';
-  }));
+  ASSERT_TRUE(run.waitUntil(waitsWithItsHandler));
   const std::vector<bool> blocking = run.threadsBlockingInterrupts();
   ASSERT_GE(blocking.size(), 4U);  // a sanitizer may have a thread of its own
   EXPECT_FALSE(blocking[0]);
