@@ -358,6 +358,24 @@ TEST(PellumRun, SyncsAPrivateDraftBeforeItReplacesTheOutput) {
 #endif
 }
 
+// A draft that cannot be made lasting does not replace OUT, and is removed.
+TEST(PellumRun, AFailedSyncLeavesTheOutputAndNoDraft) {
+#ifndef ORU_RUN_TRACED
+  GTEST_SKIP() << "needs the traced program";
+#else
+  const Scratch scratch;
+  const std::string out = scratch / "out.png";
+  writeText(out, "precious");
+  Background run({ORU_TEST_DATA "/card-rgb.png", out}, scratch / "errors.txt",
+                 {ORU_RUN_TRACED, {"ORU_FAIL_SYNC=1"}});
+  EXPECT_EQ(run.exitStatusWithin(10s), 1);
+  EXPECT_EQ(contentsOf(scratch / "errors.txt"),
+            "pellum-run: cannot write " + out + ": Input/output error\n");
+  EXPECT_EQ(contentsOf(out), "precious");
+  EXPECT_EQ(scratch.names(), (std::vector<std::string>{"errors.txt", "out.png"}));
+#endif
+}
+
 // A file that this run did not make is left alone, even where it has a draft's name.
 TEST(PellumRun, LeavesAStaleDraftAlone) {
   const Scratch scratch;

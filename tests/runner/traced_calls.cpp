@@ -5,12 +5,14 @@
 //   fsync NAME
 //   rename FROM TO
 // With ORU_HOLD_SYNC set, a sync of a regular file adds "holding" and then waits for signals for
-// ever, so that a test can interrupt the program while its draft exists.
+// ever, so that a test can interrupt the program while its draft exists. With ORU_FAIL_SYNC set, it
+// fails with EIO.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -67,6 +69,10 @@ int __wrap_fsync(int descriptor) {
   if (std::getenv("ORU_HOLD_SYNC") != nullptr && S_ISREG(modeOf(descriptor))) {
     trace("holding");
     for (;;) pause();
+  }
+  if (std::getenv("ORU_FAIL_SYNC") != nullptr && S_ISREG(modeOf(descriptor))) {
+    errno = EIO;
+    return -1;
   }
   return __real_fsync(descriptor);
 }
