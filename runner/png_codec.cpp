@@ -26,6 +26,10 @@ constexpr int kSignatureBytes = 8;
 constexpr char kColourChunkNames[] = "gAMA\0cHRM\0sRGB\0iCCP\0cICP";
 constexpr int kColourChunkCount = sizeof kColourChunkNames / 5;
 
+// To png_set_keep_unknown_chunks, the chunks that libpng knows, but for those that the pixels
+// need (IHDR, PLTE, tRNS, IDAT, IEND), as well as the unknown ones.
+constexpr int kEveryAncillaryChunk = -1;
+
 void keepColourChunks(png_structp png) {
   png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_ALWAYS,
                               reinterpret_cast<png_const_bytep>(kColourChunkNames),
@@ -82,12 +86,15 @@ class Decoder {
   // Each step returns false when libpng failed; rethrowFailure then says why.
 
   // Reads up to the pixels. libpng's own limits on the size are lifted, for sizeFault to apply
-  // them with a clear message.
+  // them with a clear message; its limits on the memory of chunks stay. Chunks that are neither
+  // colour chunks nor needed for the pixels, as text, are passed over unread, so that no time goes
+  // to inflating them.
   bool readHeader() {
     if (setjmp(png_jmpbuf(png)) != 0) return false;
     png_set_read_fn(png, this, readBytes);
     png_set_sig_bytes(png, kSignatureBytes);
     png_set_user_limits(png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, kEveryAncillaryChunk);
     keepColourChunks(png);
     png_read_info(png, info);
     return true;

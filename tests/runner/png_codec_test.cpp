@@ -4,11 +4,13 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <new>
 
@@ -113,6 +115,7 @@ TEST(PngCodec, RefusesFromTheHeaderWhatItCannotTake) {
       {1, 1'000'001, tooLarge + "1000001 pixels high, and " + libpng},
       {1'000'000, 2148, tooLarge + "1000000 x 2148 pixels, and " + engine},
       {46'341, 46'341, tooLarge + "46341 x 46341 pixels, and " + engine},
+      {65'536, 65'537, tooLarge + "65536 x 65537 pixels, and " + engine},  // 65,536 in 32 bits
       {64, 64, "the PNG file is truncated or damaged"},
   };
   const struct {
@@ -158,6 +161,40 @@ TEST(PngCodec, LeavesNothingBehindWhenAnAllocationFails) {
     }
     EXPECT_GT(failures, 5);
   }
+}
+
+// The CPU time that this thread has taken.
+std::chrono::duration<double> threadTime() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+}
+
+// Text is passed over unread: 300 chunks that would each inflate to 7.9 MB of zeros cost nothing.
+TEST(PngCodec, PassesOverTextUnread) {
+  const Runner::Picture picture{patchyFrame(40, 30, 3), {}, {{"gAMA", {0, 0, 0xd9, 4}}}};
+  const std::vector<std::uint8_t> encoded = Runner::encodePng(picture);
+  const std::string plain(encoded.begin(), encoded.end());
+  const std::string zeros(7'900'000, '\0');
+  std::string deflated(compressBound(zeros.size()), '\0');
+  uLongf size = deflated.size();
+  ASSERT_EQ(compress2(reinterpret_cast<Bytef*>(deflated.data()), &size,
+                      reinterpret_cast<const Bytef*>(zeros.data()), zeros.size(), 9),
+            Z_OK);
+  deflated.resize(size);
+  const std::string zText = chunk("zTXt", std::string("Comment\0\0", 9) + deflated);
+  const std::string iText = chunk("iTXt", std::string("Comment\0\1\0\0\0", 12) + deflated);
+  std::string texts;
+  for (int i = 0; i < 150; ++i) texts += zText + iText;
+  constexpr std::size_t kAfterHeader = 8 + 25;  // the signature, and IHDR with its length and CRC
+  const std::string file = plain.substr(0, kAfterHeader) + texts + plain.substr(kAfterHeader);
+  ASSERT_GT(file.size(), 2'000'000U);
+
+  const auto start = threadTime();
+  const Runner::Picture decoded = Runner::decodePng(sourceOf(file));
+  EXPECT_LT(threadTime() - start, 0.5s);
+  EXPECT_EQ(decoded.frame, picture.frame);
+  EXPECT_EQ(decoded.colour, picture.colour);
 }
 
 TEST(PngCodec, PassesOnWhatItsSourceThrows) {
