@@ -32,7 +32,7 @@ int run(const Options& options) {
   const std::span<const Look> chosen =
       options.look ? std::span(&findLook(*options.look), 1) : looks();
   Runner::StandaloneHost host(options.workers);
-  const Runner::StopOnInterrupt stopOnInterrupt("pellum-gallery", host);
+  const Runner::StopOnInterrupt stopOnInterrupt(host);
   const Runner::Picture picture =
       options.input ? Runner::readPng(*options.input) : Runner::Picture{drawSamplePicture()};
 
@@ -41,12 +41,20 @@ int run(const Options& options) {
   std::filesystem::create_directories(folder, error);
   if (error) throw std::runtime_error("cannot create " + options.output + ": " + error.message());
 
-  for (const Look& look : chosen) {
-    const auto file = folder / (std::string(look.name) + ".png");
-    Runner::Frame frame = EffectJob(look.settings, picture.frame, host).analyseAndRender();
-    stopOnInterrupt.throwIfStopped("stopped; the looks listed were written");
-    Runner::writePng({std::move(frame), picture.alpha, picture.colour}, file);
-    std::cout << file.string() << '\n';
+  std::vector<std::filesystem::path> written;
+  written.reserve(chosen.size());
+  try {
+    for (const Look& look : chosen) {
+      const auto file = folder / (std::string(look.name) + ".png");
+      Runner::Frame frame = EffectJob(look.settings, picture.frame, host).analyseAndRender();
+      stopOnInterrupt.throwIfStopped();
+      Runner::writePng({std::move(frame), picture.alpha, picture.colour}, file);
+      written.push_back(file);
+      std::cout << file.string() << '\n';
+      Runner::flushStandardOutput();  // so that the list is whole however the run ends
+    }
+  } catch (const Runner::Interrupted& stop) {
+    throw Runner::Interrupted(written, stop.inPart);
   }
   return 0;
 }

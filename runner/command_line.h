@@ -6,6 +6,7 @@
 #include <exception>
 #include <new>
 
+#include "runner/file_descriptor.h"
 #include "runner/interrupts.h"
 #include "runner/standalone_host.h"
 
@@ -19,9 +20,10 @@ inline void addWorkersOption(CLI::App& app, int& workers) {
 }
 
 // The whole of a program's main: describe(app) adds the options, and run() returns the exit status
-// once they are parsed. A failure is one line.
+// once they are parsed. A failure is one line, also a failure to write standard output.
 template <class Describe, class Run>
 int runProgram(const char* name, int argc, char** argv, Describe describe, Run run) noexcept {
+  endRunsOnSignals(name);
   const auto complain = [name](const char* text, int status) {
     std::fprintf(stderr, "%s: %s\n", name, text);
     return status;
@@ -29,12 +31,15 @@ int runProgram(const char* name, int argc, char** argv, Describe describe, Run r
   try {
     CLI::App app("", name);
     describe(app);
+    int status = 0;
     try {
       app.parse(argc, argv);
+      status = run();
     } catch (const CLI::Success& help) {
-      return app.exit(help);
+      status = app.exit(help);
     }
-    return run();
+    if (status == 0) flushStandardOutput();
+    return status;
   } catch (const CLI::ParseError& error) {
     return complain(error.what(), 2);
   } catch (const Interrupted& stop) {

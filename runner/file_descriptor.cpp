@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <stdexcept>
 #include <utility>
@@ -55,8 +56,12 @@ bool Descriptor::close() { return ::close(std::exchange(number, -1)) == 0; }
 
 int openFile(const std::filesystem::path& path, int flags) {
   for (;;) {
+    if (stopRequested()) {
+      errno = EINTR;
+      return -1;
+    }
     const int descriptor = open(path.c_str(), flags | O_CLOEXEC);
-    if (descriptor >= 0 || errno != EINTR || stopRequested()) return descriptor;
+    if (descriptor >= 0 || errno != EINTR) return descriptor;
   }
 }
 
@@ -70,6 +75,14 @@ std::size_t writeAll(int descriptor, std::span<const std::uint8_t> bytes) {
   return transferAll(bytes, [descriptor](const std::uint8_t* at, std::size_t size) {
     return ::write(descriptor, at, size);
   });
+}
+
+void flushStandardOutput() {
+  errno = 0;
+  if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) return;
+  if (errno == EINTR && stopRequested()) throw Interrupted();
+  throw std::runtime_error(std::string("cannot write standard output") +
+                           (errno == 0 ? "" : std::string(": ") + std::strerror(errno)));
 }
 
 }  // namespace Runner

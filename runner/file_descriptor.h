@@ -33,7 +33,8 @@ class Descriptor {
 };
 
 // open(path, flags), which a wait on a FIFO can make slow. A wait that a signal cuts short is taken
-// up again unless a Ctrl-C has come. Sets errno when it fails, to EINTR for a Ctrl-C.
+// up again unless a Ctrl-C has come; once one has, nothing is opened. Sets errno when it fails, to
+// EINTR for a Ctrl-C.
 int openFile(const std::filesystem::path& path, int flags);
 
 // Both return the count of bytes moved, which is short at the end of the file (errno 0), on a
@@ -41,5 +42,9 @@ int openFile(const std::filesystem::path& path, int flags);
 // cuts short are taken up again. The descriptor's offset and flags apply.
 std::size_t readAll(int descriptor, std::span<std::uint8_t> bytes);
 std::size_t writeAll(int descriptor, std::span<const std::uint8_t> bytes);
+
+// Sends on what the program has written to standard output. A failure, now or of an earlier write,
+// is "cannot write standard output: ..."; a Ctrl-C, Interrupted.
+void flushStandardOutput();
 
 }  // namespace Runner

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <stdexcept>
 #include <string>
 
 #include "runner/file_descriptor.h"
@@ -67,12 +68,10 @@ mode_t newFileMode() {
   return 0666 & ~mask;
 }
 
-// Makes the rename lasting. A file system that cannot sync a folder says EINVAL, and has nothing
-// to sync.
-bool syncFolder(const fs::path& file) {
+// The folder that holds `file`, open so that it can be synced.
+int openFolder(const fs::path& file) {
   const fs::path folder = file.has_parent_path() ? file.parent_path() : ".";
-  const Descriptor listing(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  return listing.isOpen() && (fsync(listing.get()) == 0 || errno == EINVAL);
+  return open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 }
 
 }  // namespace
@@ -83,6 +82,10 @@ void replaceFile(std::span<const std::uint8_t> bytes, const fs::path& name,
     if (!ok) failOnErrno("write", shown);
   };
   if (existing) check(access(name.c_str(), W_OK) == 0);
+  // Opened first: a folder that cannot be synced, as one that its user may not read, is refused
+  // before anything in it has changed.
+  const Descriptor folder(openFolder(name));
+  check(folder.isOpen());
   Draft draft(name, shown);
   if (existing) {
     // As far as that is permitted: a user who may not give the file away may still keep its group.
@@ -90,16 +93,22 @@ void replaceFile(std::span<const std::uint8_t> bytes, const fs::path& name,
       [[maybe_unused]] const int groupKept = fchown(draft.descriptor(), -1, existing->st_gid);
     }
   }
-  // Opened up only now that it has its owner. Where modes cannot be set, the file stays private.
-  [[maybe_unused]] const int modeSet =
-      fchmod(draft.descriptor(), existing ? existing->st_mode & 07777 : newFileMode());
   if (writeAll(draft.descriptor(), bytes) < bytes.size()) {
-    if (errno == EINTR) throw Interrupted(kNothingWritten);
+    if (errno == EINTR) throw Interrupted();
     check(false);
   }
+  // Opened up only now that it is complete and has its owner. Where modes cannot be set, the file
+  // stays private.
+  [[maybe_unused]] const int modeSet =
+      fchmod(draft.descriptor(), existing ? existing->st_mode & 07777 : newFileMode());
   check(fsync(draft.descriptor()) == 0 && draft.close());
   check(draft.replace(name));
-  check(syncFolder(name));
+  // The rename is made lasting. A file system that cannot sync a folder says EINVAL, and has
+  // nothing to sync.
+  if (fsync(folder.get()) != 0 && errno != EINVAL) {
+    throw std::runtime_error(shown.string() + " was written, but its folder could not be synced: " +
+                             std::strerror(errno));
+  }
 }
 
 }  // namespace Runner

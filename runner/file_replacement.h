@@ -15,7 +15,8 @@ namespace Runner {
 // draft beside it, private until it is complete, is synced, renamed over `name`, and the folder
 // synced. The new file keeps the old one's owner and mode as far as that is permitted; a file
 // where none was gets the mode that the umask leaves. A failure is "cannot write SHOWN: ..."; a
-// Ctrl-C, Interrupted. Either leaves no draft.
+// Ctrl-C, Interrupted. Either leaves no draft, and `name` as it was. Only a failure to sync the
+// folder comes after the rename: "SHOWN was written, but its folder could not be synced: ...".
 void replaceFile(std::span<const std::uint8_t> bytes, const std::filesystem::path& name,
                  const std::optional<struct stat>& existing, const std::filesystem::path& shown);
 

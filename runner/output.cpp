@@ -18,10 +18,7 @@ void writeInto(int descriptor, std::span<const std::uint8_t> bytes,
                const std::filesystem::path& path) {
   const std::size_t written = writeAll(descriptor, bytes);
   if (written == bytes.size()) return;
-  if (errno == EINTR) {
-    throw Interrupted(written == 0 ? kNothingWritten
-                                   : "stopped; " + path.string() + " was written in part");
-  }
+  if (errno == EINTR) throw written == 0 ? Interrupted() : Interrupted({}, path);
   failOnErrno("write", path);
 }
 
@@ -38,7 +35,7 @@ void writeOutput(std::span<const std::uint8_t> bytes, const std::filesystem::pat
       return;
     case Destination::Way::Open: {
       Descriptor file(openFile(to.name, O_WRONLY | O_TRUNC));  // a FIFO waits for a reader
-      if (!file.isOpen() && errno == EINTR) throw Interrupted(kNothingWritten);
+      if (!file.isOpen() && errno == EINTR) throw Interrupted();
       if (!file.isOpen()) failOnErrno("write", path);
       writeInto(file.get(), bytes, path);
       if (!file.close()) failOnErrno("write", path);

@@ -72,7 +72,7 @@ int run(const Options& options, const char* program) {
   }
   const Engine engine(libraryBeside(program));
   StandaloneHost host(options.workers);
-  const StopOnInterrupt stopOnInterrupt("pellum-run", host);
+  const StopOnInterrupt stopOnInterrupt(host);
   Picture picture = readPng(options.input);
   {
     const Console console(host);

@@ -12,7 +12,7 @@ namespace Runner {
 
 Picture readPng(const std::filesystem::path& path) {
   const Descriptor file(openFile(path, O_RDONLY));  // a FIFO waits for a writer
-  if (!file.isOpen() && errno == EINTR) throw Interrupted(kNothingWritten);
+  if (!file.isOpen() && errno == EINTR) throw Interrupted();
   if (!file.isOpen()) failOnErrno("read", path);
 
   int readError = 0;  // errno of the read that ended the file early
@@ -24,7 +24,7 @@ Picture readPng(const std::filesystem::path& path) {
   try {
     return decodePng(source);
   } catch (const PngError& fault) {
-    if (readError == EINTR) throw Interrupted(kNothingWritten);
+    if (readError == EINTR) throw Interrupted();
     failOn("read", path, readError != 0 ? std::strerror(readError) : fault.what());
   }
 }

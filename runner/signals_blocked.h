@@ -23,12 +23,6 @@ class SignalsBlocked {
     sigfillset(&set);
     return set;
   }
-  static sigset_t only(int signal) {
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, signal);
-    return set;
-  }
 
  private:
   sigset_t former{};

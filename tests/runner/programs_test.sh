@@ -13,7 +13,7 @@ fails() {
   echo precious >out.png
   if "$@" 2>complaint || [[ $(wc -l <complaint) != 1 || $(<out.png) != precious ]] ||
     ! grep -qF -- "$words" complaint; then
-    echo "did not fail cleanly: $*" && cat complaint && exit 1
+    echo "did not fail cleanly: $*" >&2 && cat complaint >&2 && exit 1
   fi
 }
 
@@ -33,6 +33,12 @@ fails "--radius" "$run" --radius 0 "$card" out.png
 fails "--strength" "$run" --strength nan "$card" out.png
 fails "--colour" "$run" --colour "$card" out.png
 fails "stipple-dots" "$gallery" --look sepia --output looks
+# Standard output that cannot be written is a failure, and a closed descriptor is named so.
+fails "cannot write standard output: No space left on device" \
+  "$gallery" --look selective-median --input "$card" --output looks >/dev/full
+fails "cannot write standard output: Bad file descriptor" \
+  "$gallery" --look selective-median --input "$card" --output looks >&-
+fails "cannot write /dev/stdout: Bad file descriptor" "$run" "$card" /dev/stdout >&-
 
 # The output is written through links and descriptors, and keeps its owner and mode.
 ln -s linked/target.png dangling.png && mkdir linked
@@ -45,9 +51,13 @@ inode=$(stat -c %i held.png)
 cmp smooth.png held.png
 [[ $(stat -c %i held.png) == "$inode" ]]
 "$run" "$card" /dev/stdout | cmp smooth.png -
-printf HEADER >appended.png
-"$run" "$card" /dev/stdout >>appended.png
-cmp <(printf HEADER && cat smooth.png) appended.png
+# Its own descriptor in any spelling, and the shell's, which is its standard output too, are
+# written into as they stand.
+for spelling in /dev/stdout /proc/thread-self/fd/1 '/proc/$$/fd/1' '/proc/$$/task/$$/fd/1'; do
+  printf HEADER >appended.png
+  bash -c 'exec >>appended.png; "$1" "$2" '"$spelling"'; :' - "$run" "$card"
+  cmp <(printf HEADER && cat smooth.png) appended.png
+done
 echo old >owned.png && chmod 640 owned.png
 if [[ $(id -u) == 0 ]]; then chown 4321:4321 owned.png; fi
 before=$(stat -c '%u:%g %a' owned.png)

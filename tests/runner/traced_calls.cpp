@@ -1,12 +1,12 @@
 // Linked into a copy of pellum-run whose calls of fsync, fchmod and rename come here first (the
 // linker's --wrap). With ORU_TRACE=FILE each call adds a line to FILE, naming files by their last
 // component:
-//   fchmod NAME MODE-BEFORE MODE-AFTER
+//   fchmod NAME MODE-BEFORE MODE-AFTER SIZE-IN-BYTES
 //   fsync NAME
 //   rename FROM TO
 // With ORU_HOLD_SYNC set, a sync of a regular file adds "holding" and then waits for signals for
 // ever, so that a test can interrupt the program while its draft exists. With ORU_FAIL_SYNC set, it
-// fails with EIO.
+// fails with EIO, and so does the sync of a folder with ORU_FAIL_FOLDER_SYNC.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -38,11 +38,13 @@ std::string nameOf(int descriptor) {
   return size < 0 ? "?" : lastPart(std::string(target.data(), size));
 }
 
-mode_t modeOf(int descriptor) {
+struct stat statusOf(int descriptor) {
   struct stat status {};
   fstat(descriptor, &status);
-  return status.st_mode;
+  return status;
 }
+
+mode_t modeOf(int descriptor) { return statusOf(descriptor).st_mode; }
 
 void trace(const std::string& line) {
   const char* file = std::getenv("ORU_TRACE");
@@ -70,7 +72,8 @@ int __wrap_fsync(int descriptor) {
     trace("holding");
     for (;;) pause();
   }
-  if (std::getenv("ORU_FAIL_SYNC") != nullptr && S_ISREG(modeOf(descriptor))) {
+  const char* failing = S_ISREG(modeOf(descriptor)) ? "ORU_FAIL_SYNC" : "ORU_FAIL_FOLDER_SYNC";
+  if (std::getenv(failing) != nullptr) {
     errno = EIO;
     return -1;
   }
@@ -78,7 +81,8 @@ int __wrap_fsync(int descriptor) {
 }
 
 int __wrap_fchmod(int descriptor, mode_t mode) {
-  trace("fchmod " + nameOf(descriptor) + " " + octal(modeOf(descriptor)) + " " + octal(mode));
+  trace("fchmod " + nameOf(descriptor) + " " + octal(modeOf(descriptor)) + " " + octal(mode) + " " +
+        std::to_string(statusOf(descriptor).st_size));
   return __real_fchmod(descriptor, mode);
 }
 
