@@ -5,8 +5,11 @@
 #pragma once
 
 #include <algorithm>
+#include <atomic>
+#include <bit>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "host/current_host.h"
 #include "host/exceptions.h"
@@ -30,6 +33,34 @@ struct Bands {
   }
 };
 
+// A bit for each band that the host is asked to run, set when the band starts.
+class BandsStarted {
+ public:
+  explicit BandsStarted(std::uint64_t bandCount)
+      : count(bandCount), words((bandCount + kWordBits - 1) / kWordBits) {}
+
+  // False when the band had started before.
+  bool start(std::uint64_t band) {
+    const std::uint64_t bit = std::uint64_t{1} << band % kWordBits;
+    return (words[band / kWordBits].fetch_or(bit) & bit) == 0;
+  }
+
+  // The first band that has not started, or the count when all have.
+  std::uint64_t firstMissing() const {
+    for (std::uint64_t word = 0; word < words.size(); ++word) {
+      const std::uint64_t missing = ~words[word].load();
+      if (missing != 0) return std::min(word * kWordBits + std::countr_zero(missing), count);
+    }
+    return count;
+  }
+
+ private:
+  static constexpr std::uint64_t kWordBits = 64;
+
+  std::uint64_t count;
+  std::vector<std::atomic<std::uint64_t>> words;
+};
+
 // Runs `worker` over all rows of a plane and returns when every band is done. Empty bands are
 // skipped.
 template <class Params>
@@ -40,13 +71,19 @@ void runBands(Bands bands, int height, void (*worker)(const Params&, Rows), cons
   };
   if (bands.count == 1) return runBand(0);
 
-  // A band that the host makes up is refused before it touches a row.
+  // A band that the host makes up or runs a second time is refused before it touches a row, and
+  // one that it skips when it returns.
   const auto count = static_cast<std::uint64_t>(bands.count);
+  BandsStarted started(count);
   auto runAskedBand = [&](std::uint64_t band, std::uint64_t bandCount) {
     if (bandCount != count || band >= count) {
       throw Exception("the host ran band " + std::to_string(band) + " of " +
                       std::to_string(bandCount) + ", but was asked for bands 0 to " +
                       std::to_string(count - 1));
+    }
+    if (!started.start(band)) {
+      throw Exception("the host ran band " + std::to_string(band) + " of " + std::to_string(count) +
+                      " twice");
     }
     runBand(static_cast<int>(band));
   };
@@ -57,6 +94,10 @@ void runBands(Bands bands, int height, void (*worker)(const Params&, Rows), cons
     return 0;
   };
   hostParallelFor(onHostThread, &runAskedBand, count);
+  if (const std::uint64_t band = started.firstMissing(); band < count) {
+    throw Exception("the host returned before it ran band " + std::to_string(band) + " of " +
+                    std::to_string(count));
+  }
 }
 
 }  // namespace Oru

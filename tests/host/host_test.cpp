@@ -102,8 +102,8 @@ TEST_F(Adapter, AnyFailureOfACheckIsAStop) {
 TEST_F(BandRuns, AnInterruptionChangesItsTypeWhileInTheHost) {
   struct Watching : TestHost {
     void parallelFor(BandCallback callback, void* context, std::uint64_t count) override {
-      EXPECT_THROW(callback(nullptr, 0, count, nullptr, context), Oru::Interrupted);
-      TestHost::parallelFor(callback, context, count);
+      EXPECT_THROW(TestHost::parallelFor(callback, context, count), Oru::Interrupted);
+      throw Oru::Interrupted();
     }
   } outer;
   Plugin::HostGPGPU watched(outer);
@@ -114,22 +114,41 @@ TEST_F(BandRuns, AnInterruptionChangesItsTypeWhileInTheHost) {
 }
 
 TEST_F(BandRuns, AreRefusedWhenTheHostMakesUpABandOrACount) {
-  for (const auto& [extra, told] : {std::pair{1, 0}, {0, 1}, {0, -1}, {-1, -1}}) {
-    SCOPED_TRACE(testing::Message() << extra << " bands more, told " << told << " more");
-    MiscountingHost outer(1, extra, told);
+  struct Case {
+    Miscount miscount;
+    std::vector<int> bandsRun;
+    const char* refusal;
+  };
+  // A wrong count is refused at the first band, a made-up band after the real ones, a band run
+  // again before it touches a row, and a skipped band once the host returns.
+  for (const auto& [miscount, bandsRun, refusal] :
+       {Case{{.extra = 1}, {0, 1, 2}, "the host ran band 3 of 3, but was asked for bands 0 to 2"},
+        {{.told = 1}, {}, "the host ran band 0 of 4, but"},
+        {{.told = -1}, {}, "the host ran band 0 of 2, but"},
+        {{.extra = -1, .told = -1}, {}, "the host ran band 0 of 2, but"},
+        {{.first = 1}, {1, 2}, "the host returned before it ran band 0 of 3"},
+        {{.extra = -1}, {0, 1}, "the host returned before it ran band 2 of 3"},
+        {{.again = 1}, {0, 1, 2}, "the host ran band 1 of 3 twice"}}) {
+    SCOPED_TRACE(refusal);
+    MiscountingHost outer(1, miscount);
     Plugin::HostGPGPU careless(outer);
     const Plugin::HostGuard inner(careless);
-    std::vector<Rows> ran;
+    using RowsRun = std::vector<std::pair<int, int>>;
+    RowsRun ran;
     EXPECT_THAT(
         [&] {
-          runBands<std::vector<Rows>*>(
-              {3}, 16, [](std::vector<Rows>* const& log, Rows rows) { log->push_back(rows); },
+          runBands<RowsRun*>(
+              {3}, 16,
+              [](RowsRun* const& log, Rows rows) { log->emplace_back(rows.first, rows.end); },
               &ran);
         },
-        testing::ThrowsMessage<Exception>(testing::HasSubstr("the host ran band")));
-    // A wrong count is refused at the first band, a made-up band after the real ones.
-    EXPECT_EQ(ran.size(), told == 0 ? 3U : 0U);
-    for (const Rows rows : ran) EXPECT_TRUE(rows.first >= 0 && rows.end <= 16);
+        testing::ThrowsMessage<Exception>(testing::HasSubstr(refusal)));
+    RowsRun expected;
+    for (const int band : bandsRun) {
+      const Rows rows = Span::part(band, 3, 16);
+      expected.emplace_back(rows.first, rows.end);
+    }
+    EXPECT_EQ(ran, expected);
   }
 }
 

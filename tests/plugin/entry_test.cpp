@@ -354,16 +354,23 @@ TEST_F(Entry, EachHostStatusBecomesItsCode) {
   EXPECT_EQ(call(Render, frame.describe(), host), ErrorCode::OtherFailure);
 }
 
-// A host that runs one band more than it is asked for, or tells the bands a wrong count, gets a
-// refusal, and no band writes past its rows.
+// A host that runs one band more than it is asked for, tells the bands a wrong count, skips a band
+// or runs one twice gets a refusal, and no band writes past its rows.
 TEST_F(Entry, AHostThatMakesUpBandsIsRefused) {
   for (const auto& [width, height] : {std::pair{16, 16}, {64, 48}}) {
     const Frame frame = patchyFrame(width, height, 1);
     for (const int workers : {2, 3}) {
-      for (const auto& [extra, told] : {std::pair{1, 0}, {0, 1}}) {
-        MiscountingHost host(workers, extra, told);
+      for (const auto& [miscount, refusal] :
+           {std::pair{Miscount{.extra = 1}, "the host ran band [0-9]+ of [0-9]+, but was asked"},
+            {{.told = 1}, "the host ran band 0 of [0-9]+, but was asked"},
+            {{.first = 1}, "the host returned before it ran band 0 of [0-9]+$"},
+            {{.extra = -1}, "the host returned before it ran band [0-9]+ of [0-9]+$"},
+            {{.again = 1}, "the host ran band 1 of [0-9]+ twice$"}}) {
+        SCOPED_TRACE(testing::Message()
+                     << width << " x " << height << ", " << workers << " workers: " << refusal);
+        MiscountingHost host(workers, miscount);
         EXPECT_EQ(call(Render, frame.describe(), host), ErrorCode::EngineException);
-        EXPECT_THAT(result.errorMessage, testing::HasSubstr("the host ran band"));
+        EXPECT_THAT(result.errorMessage, testing::ContainsRegex(refusal));
         EXPECT_TRUE(outIsUntouched());
       }
     }

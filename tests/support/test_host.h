@@ -60,21 +60,29 @@ class TestHost : public Oru::OuterHost {
   Runner::ThreadPool pool;
 };
 
-// Runs `extra` bands more than it is asked for, one after another, and tells each band that there
-// are `told` more than it was asked for.
+// How a host strays from the bands that it is asked for.
+struct Miscount {
+  int extra = 0;   // bands run after the last one asked for; negative drops the last ones
+  int told = 0;    // how many bands more than were asked for each band is told there are
+  int first = 0;   // the first band run
+  int again = -1;  // a band run a second time after the others, unless negative
+};
+
+// Runs bands one after another as `miscount` says.
 class MiscountingHost : public TestHost {
  public:
-  MiscountingHost(int workerThreads, int extraBands, int toldMore)
-      : TestHost(workerThreads), extra(extraBands), told(toldMore) {}
+  MiscountingHost(int workerThreads, Miscount miscount) : TestHost(workerThreads), how(miscount) {}
 
   void parallelFor(BandCallback callback, void* context, std::uint64_t count) override {
     answer(Oru::ErrorCode::None);
-    for (std::uint64_t band = 0; band < count + extra; ++band)
-      callback(nullptr, band, count + told, nullptr, context);
+    const std::uint64_t told = count + how.told;
+    for (std::uint64_t band = how.first; band < count + how.extra; ++band)
+      callback(nullptr, band, told, nullptr, context);
+    if (how.again >= 0) callback(nullptr, how.again, told, nullptr, context);
   }
 
  private:
-  int extra, told;
+  Miscount how;
 };
 
 }  // namespace Tests
