@@ -153,6 +153,28 @@ TEST_F(Stylise, OnlyRgbFramesDrawFromTheirBrightestChannel) {
   EXPECT_EQ(bytesOf(powBlendColorDriver(rgba, white, white, 1, 1)), Bytes{10});
 }
 
+// However far the centre lies, levels 0 and 1 stay below the tone threshold and 254 and 255 above
+// it; between them it moves by whole levels.
+TEST_F(Stylise, TheToneThresholdKeepsTheTwoDarkestAndTheTwoBrightestLevelsApart) {
+  const Image levels("L", planeOf(1, {0, 1, 2, 253, 254, 255}));
+  const Bytes lowest{0, 0, 255, 255, 255, 255};
+  const Bytes highest{0, 0, 0, 0, 255, 255};
+  const Bytes inside{0, 0, 0, 255, 255, 255};
+  // A grey centre of 0 stays 0 through its gamma, so the spreads alone place the threshold. A
+  // negative one has no gamma: it is NaN.
+  for (const auto& [centre, spreads, mask] : {std::tuple{1e6f, 0.0f, highest},
+                                              {0.0f, 254.0f, highest},
+                                              {0.0f, 252.0f, inside},
+                                              {0.0f, 2.0f, inside},
+                                              {0.0f, 0.0f, lowest},
+                                              {0.0f, -1e6f, lowest},
+                                              {-1e6f, 0.0f, lowest},
+                                              {NAN, 0.0f, lowest}}) {
+    SCOPED_TRACE(testing::Message() << "centre " << centre << ", " << spreads << " spreads");
+    EXPECT_EQ(bytesOf(toneThresholdMask(levels, centre, 1, spreads)), mask);
+  }
+}
+
 TEST_F(Stylise, LineArtBreaksTiesByTheSurroundings) {
   EXPECT_EQ(bytesOf(lineArtThreshold(0, 0, Image("L", planeOf(1, {99, 100, 101})), 100, 0)),
             (Bytes{0, 0, 255}));
