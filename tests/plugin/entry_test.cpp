@@ -321,13 +321,16 @@ TEST_F(Entry, EachHostStatusBecomesItsCode) {
                                                {7, 6, false},
                                                {~0U, 6, false}}) {
     for (const auto& [countdown, name, message] : services) {
-      for (const bool saysWhy : {true, false}) {
-        SCOPED_TRACE(testing::Message() << "status " << status << " from " << name
-                                        << (saysWhy ? " with a message" : " without one"));
+      // An empty message is as good as none.
+      for (const auto& [why, saying] : {std::pair{TestHost::Why::Said, " with a message"},
+                                        {TestHost::Why::Unsaid, " without one"},
+                                        {TestHost::Why::Empty, " with an empty one"}}) {
+        SCOPED_TRACE(testing::Message() << "status " << status << " from " << name << saying);
+        const bool saysWhy = why == TestHost::Why::Said;
         TestHost host(3);
         host.*countdown = 0;
         host.failure = ErrorCode{status};
-        host.failuresSayWhy = saysWhy;
+        host.failuresSay = why;
         EXPECT_EQ(call(Render, frame.describe(), host), ErrorCode{code});
         EXPECT_EQ(host.*countdown, -1) << "the service was not called";
         const std::string named =

@@ -32,7 +32,9 @@ void TestHost::answer(ErrorCode code, const char* message) {
   if (message != nullptr) statusMessage = strdup(message);
 }
 
-void TestHost::fail(const char* message) { answer(failure, failuresSayWhy ? message : nullptr); }
+void TestHost::fail(const char* message) {
+  answer(failure, failuresSay == Why::Said ? message : failuresSay == Why::Empty ? "" : nullptr);
+}
 
 // There is no lock here on purpose: the adapter must keep the bands' calls apart.
 Oru::OuterHost::Handle TestHost::allocateHandle(std::size_t bytes) {

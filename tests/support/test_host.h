@@ -27,7 +27,7 @@ class TestHost : public Oru::OuterHost {
   void reportProgress(Handle handle, int step, int total) override;
 
   void answer(Oru::ErrorCode code, const char* message = nullptr);
-  // Answers `failure`, with the message unless failures don't say why.
+  // Answers `failure`, with the message if failures say why.
   void fail(const char* message);
 
   int workers;
@@ -43,7 +43,9 @@ class TestHost : public Oru::OuterHost {
   int parallelForsUntilFailure = -1;
   int checksUntilStop = -1;  // stop checks and progress reports
   Oru::ErrorCode failure = Oru::ErrorCode::OutOfMemory;
-  bool failuresSayWhy = true;  // otherwise they leave no message
+  // What a failure leaves in the status message.
+  enum class Why { Said, Unsaid, Empty };  // its message, none, or ""
+  Why failuresSay = Why::Said;
   Oru::ErrorCode stop = Oru::ErrorCode::Interrupted;
 
   // A digit for a progress step, '?' for a stop check, "[n]" for a run of n bands.
