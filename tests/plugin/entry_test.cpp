@@ -279,8 +279,15 @@ TEST_F(Entry, BadArgumentsAreNamed) {
   };
   for (const std::uint8_t isFloat : {0, 1}) {
     for (const EntrySelector selector : {Analyse, Render}) {
-      call(selector, {{}, in.plane0, nullptr, in.plane2, nullptr, 4, 4, isFloat}, host);
-      expectRefusal("plane1");
+      for (const auto& [plane, name] : {std::pair{&HostImage::plane0, "plane0 is null"},
+                                        {&HostImage::plane1, "plane1 is null"},
+                                        {&HostImage::plane2, "plane2 is null"}}) {
+        HostImage lacking = in;
+        lacking.floatSamples = isFloat;
+        lacking.*plane = nullptr;
+        call(selector, lacking, host);
+        expectRefusal(name);
+      }
       call(selector, {{}, nullptr, nullptr, nullptr, in.plane0, 65536, 32768, isFloat}, host);
       expectRefusal("too large");
     }
@@ -290,6 +297,8 @@ TEST_F(Entry, BadArgumentsAreNamed) {
     expectRefusal("'params'");
     engine.entry(selector, params.data(), nullptr, &out, &blur, &result, &host);
     expectRefusal("'in'");
+    engine.entry(selector, params.data(), &in, &out, nullptr, &result, &host);
+    expectRefusal("'blur'");
     engine.entry(selector, params.data(), &in, &out, &blur, &result, nullptr);
     expectRefusal("'host'");
   }
