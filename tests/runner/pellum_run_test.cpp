@@ -625,9 +625,9 @@ TEST(PellumGallery, SaysWhichLooksItWroteWhenStopped) {
     if (test.stalls) reader.emplace(fifo, 4096);
     const int listed =
         open((scratch / "listed.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    Background run(
-        {"--workers=1", "--input", ORU_TEST_DATA "/card-rgb.png", "--output", folder.string()},
-        scratch / "errors.txt", {.program = ORU_GALLERY, .output = listed});
+    const std::string card = ORU_TEST_DATA "/card-rgb.png";
+    Background run({"--workers=1", "--input", card, "--output", folder.string()},
+                   scratch / "errors.txt", {.program = ORU_GALLERY, .output = listed});
     close(listed);
     ASSERT_TRUE(run.waitUntil([&](const Background::Status& status) {
       return test.stalls ? reader->hasTaken(1000) && status.isBlockedIn(SYS_write)
