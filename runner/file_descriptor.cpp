@@ -14,16 +14,20 @@
 namespace Runner {
 namespace {
 
+// Whether a Ctrl-C has come; if so, errno says EINTR, as for a call that it cut short.
+bool stoppedByInterrupt() {
+  if (!stopRequested()) return false;
+  errno = EINTR;
+  return true;
+}
+
 // Moves the bytes with `transfer`, a read or a write, until all have gone or it cannot go on.
 template <class Bytes, class Transfer>
 std::size_t transferAll(Bytes bytes, Transfer transfer) {
   std::size_t done = 0;
   while (done < bytes.size()) {
     // A write to a stalled reader returns short when a signal comes, rather than fail.
-    if (stopRequested()) {
-      errno = EINTR;
-      return done;
-    }
+    if (stoppedByInterrupt()) return done;
     const ssize_t count = transfer(bytes.data() + done, bytes.size() - done);
     if (count < 0) {
       if (errno == EINTR) continue;
@@ -56,10 +60,7 @@ bool Descriptor::close() { return ::close(std::exchange(number, -1)) == 0; }
 
 int openFile(const std::filesystem::path& path, int flags) {
   for (;;) {
-    if (stopRequested()) {
-      errno = EINTR;
-      return -1;
-    }
+    if (stoppedByInterrupt()) return -1;
     const int descriptor = open(path.c_str(), flags | O_CLOEXEC);
     if (descriptor >= 0 || errno != EINTR) return descriptor;
   }

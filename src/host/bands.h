@@ -61,6 +61,11 @@ class BandsStarted {
   std::vector<std::atomic<std::uint64_t>> words;
 };
 
+// "band B of C", as the refusals of a careless host name a band.
+inline std::string bandOf(std::uint64_t band, std::uint64_t count) {
+  return "band " + std::to_string(band) + " of " + std::to_string(count);
+}
+
 // Runs `worker` over all rows of a plane and returns when every band is done. Empty bands are
 // skipped.
 template <class Params>
@@ -77,13 +82,11 @@ void runBands(Bands bands, int height, void (*worker)(const Params&, Rows), cons
   BandsStarted started(count);
   auto runAskedBand = [&](std::uint64_t band, std::uint64_t bandCount) {
     if (bandCount != count || band >= count) {
-      throw Exception("the host ran band " + std::to_string(band) + " of " +
-                      std::to_string(bandCount) + ", but was asked for bands 0 to " +
-                      std::to_string(count - 1));
+      throw Exception("the host ran " + bandOf(band, bandCount) +
+                      ", but was asked for bands 0 to " + std::to_string(count - 1));
     }
     if (!started.start(band)) {
-      throw Exception("the host ran band " + std::to_string(band) + " of " + std::to_string(count) +
-                      " twice");
+      throw Exception("the host ran " + bandOf(band, count) + " twice");
     }
     runBand(static_cast<int>(band));
   };
@@ -95,8 +98,7 @@ void runBands(Bands bands, int height, void (*worker)(const Params&, Rows), cons
   };
   hostParallelFor(onHostThread, &runAskedBand, count);
   if (const std::uint64_t band = started.firstMissing(); band < count) {
-    throw Exception("the host returned before it ran band " + std::to_string(band) + " of " +
-                    std::to_string(count));
+    throw Exception("the host returned before it ran " + bandOf(band, count));
   }
 }
 

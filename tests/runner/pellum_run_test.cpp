@@ -294,14 +294,21 @@ class StalledReader {
   std::size_t taken = 0;
 };
 
+// What comes from a descriptor until its end.
+std::string readToEnd(int descriptor) {
+  std::string bytes;
+  std::array<char, 4096> part;
+  for (ssize_t got; (got = read(descriptor, part.data(), part.size())) > 0;) {
+    bytes.append(part.data(), got);
+  }
+  return bytes;
+}
+
 // All that a FIFO's writer writes, from one that is waiting to open it.
 std::string readAllOf(const std::string& fifo) {
   const int descriptor = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   fcntl(descriptor, F_SETFL, 0);  // the writer is there: wait for its bytes
-  std::string bytes;
-  std::array<char, 4096> part;
-  for (ssize_t got; (got = read(descriptor, part.data(), part.size())) > 0;)
-    bytes.append(part.data(), got);
+  std::string bytes = readToEnd(descriptor);
   close(descriptor);
   return bytes;
 }
@@ -450,10 +457,7 @@ TEST(PellumRun, KeepsItsCtrlCHandlingToItsLastWord) {
       return status.isBlockedIn(SYS_write) && status.firstArgument == STDERR_FILENO;
     }));
     run.send(SIGINT);
-    std::string said;
-    std::array<char, 4096> part;
-    for (ssize_t got; (got = read(errors[0], part.data(), part.size())) > 0;)
-      said.append(part.data(), got);
+    const std::string said = readToEnd(errors[0]);
     EXPECT_EQ(run.exitStatusWithin(kEnds), kStoppedStatus);
     EXPECT_EQ(said.substr(filled), "pellum-run: stopped\n");
   }
@@ -672,10 +676,7 @@ TEST(PellumRun, WritesIntoItsStandardOutput) {
   {
     Background run({card, "/dev/stdout"}, scratch / "errors.txt", {.output = ends[1]});
     close(ends[1]);
-    std::array<char, 4096> bytes;
-    for (ssize_t got; (got = read(ends[0], bytes.data(), bytes.size())) > 0;) {
-      received.append(bytes.data(), got);
-    }
+    received = readToEnd(ends[0]);
     EXPECT_EQ(run.exitStatusWithin(kEnds), 0) << contentsOf(scratch / "errors.txt");
   }
   close(ends[0]);
